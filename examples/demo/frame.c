@@ -1,0 +1,48 @@
+/* Buffers, values, conversion and library information. */
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "demo.h"
+
+typedef int32_t (*ImageFn)(ImageHandle*, int32_t*, int32_t*, PixelType*);
+typedef int32_t (*FreeFn)(ImageHandle*);
+typedef int32_t (*SetValuesFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const void*);
+typedef int32_t (*GetValuesFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, void*);
+typedef int32_t (*TypeCastFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, PixelType);
+typedef int32_t (*CopyrightFn)(char*);
+typedef int32_t (*WinWordFn)(int32_t, uint16_t*);
+
+void demo_frame(Demo* demo) {
+  BIND(demo, ImageFn, allocateMemory);
+  BIND(demo, FreeFn, freeMemory);
+  BIND(demo, SetValuesFn, setValues);
+  BIND(demo, GetValuesFn, getValues);
+  BIND(demo, TypeCastFn, typeCast);
+  BIND(demo, CopyrightFn, copyright);
+  BIND(demo, WinWordFn, WinWORD);
+
+  char notice[41];
+  demo_report(demo, "copyright(notice)", copyright(notice), 0);
+  uint16_t doubled = 0;
+  WinWORD(1000, &doubled);
+  printf("demo: WinWORD(1000) stored %u\n", (unsigned)doubled);
+
+  /* A 640 x 480 grey ramp made by the host, handed over, converted there and back. */
+  HostImage image = {0, 640, 480, 0};
+  demo_report(demo, "allocateMemory(640x480, type 0)", allocateMemory(REF(image)), 0);
+  uint8_t* ramp = malloc(640 * 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) ramp[y * 640 + x] = (uint8_t)((x + y) / 5);
+  demo_report(demo, "setValues(ramp)", setValues(REF(image), ramp), 0);
+  demo_report(demo, "typeCast(to 5)", typeCast(REF(image), 5), 0);
+  demo_report(demo, "typeCast(back to 0)", typeCast(REF(image), 0), 0);
+  uint8_t* back = malloc(640 * 480);
+  demo_report(demo, "getValues", getValues(REF(image), back), 0);
+  int same = 1;
+  for (int i = 0; i < 640 * 480; ++i) same &= back[i] == ramp[i];
+  printf("demo: the ramp came back %s\n", same ? "unchanged" : "CHANGED");
+  if (!same) demo->failures++;
+  demo_report(demo, "freeMemory", freeMemory(&image.handle), 0);
+  free(ramp);
+  free(back);
+}

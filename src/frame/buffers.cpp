@@ -1,0 +1,77 @@
+// Buffer lifecycle, value transfer and pixel-type conversion exports.
+#include <cstring>
+
+#include "frame.h"
+
+using namespace ocuvex;
+
+namespace {
+
+// A matrix header over a host's value array, with the layout the image reference describes.
+cv::Mat arrayHeader(const ImageRef& image, const void* values) {
+  if (!values || *image.width <= 0 || *image.height <= 0) return cv::Mat();
+  return cv::Mat(*image.height, *image.width, *image.type & CV_MAT_TYPE_MASK,
+                 const_cast<void*>(values));
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t allocateMemory(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type) {
+  const ImageRef image{handle, width, height, type};
+  if (!image.complete()) return kNoData;
+  return guarded([&] { return allocateBuffer(image); });
+}
+
+int32_t freeMemory(ImageHandle* handle) {
+  return guarded([&] { return freeBuffer(handle); });
+}
+
+int32_t setValues(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type,
+                  const void* values) {
+  const ImageRef image{handle, width, height, type};
+  if (!image.complete()) return kNoData;
+  return guarded([&] {
+    wrapImage(image);
+    const cv::Mat array = arrayHeader(image, values);
+    if (array.empty()) return int32_t{kNoData};
+    return storeResult(array, image);
+  });
+}
+
+int32_t getValues(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type,
+                  void* values) {
+  const ImageRef image{handle, width, height, type};
+  if (!image.complete()) return kNoData;
+  return guarded([&] {
+    const cv::Mat view = wrapImage(image);
+    if (!values) return int32_t{kNoData};
+    if (view.empty()) {
+      *width = 0;
+      *height = 0;
+      return int32_t{kNoData};
+    }
+    cv::Mat array(view.rows, view.cols, view.type(), values);
+    view.copyTo(array);
+    *width = array.cols;
+    *height = array.rows;
+    *type = array.type();
+    return int32_t{kOk};
+  });
+}
+
+int32_t typeCast(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type,
+                 PixelType targetType) {
+  const ImageRef image{handle, width, height, type};
+  if (!image.complete()) return kNoData;
+  return guarded([&] {
+    // The conversion never writes into its input and storeResult copies before it frees, so the
+    // view itself can be converted without a private copy.
+    const cv::Mat converted = convertImage(wrapImage(image), targetType);
+    if (converted.empty()) return int32_t{kNoData};
+    return storeResult(converted, image);
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,252 @@
+#include "frame.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <opencv2/imgproc.hpp>
+#include <sstream>
+
+#include "platform.h"
+
+namespace ocuvex {
+
+namespace {
+
+// Read once when the library loads: hosts that want a quiet console set OCUVEX_LOG=off.
+const bool kLoggingOn = platform::environment("OCUVEX_LOG") != "off";
+
+void writeWhole(std::FILE* stream, std::string_view line) {
+  std::string whole;
+  whole.reserve(line.size() + 1);
+  whole.append(line);
+  whole.push_back('\n');
+  std::fwrite(whole.data(), 1, whole.size(), stream);
+  std::fflush(stream);
+}
+
+// Byte count of a buffer; -1 when it does not fit the 32-bit signed limit of the interface.
+int64_t bufferBytes(int64_t width, int64_t height, int32_t type) {
+  const int64_t bits = width * height * bitsPerPixel(type);
+  const int64_t bytes = bits / 8;
+  return bytes > std::numeric_limits<int32_t>::max() ? -1 : bytes;
+}
+
+std::string allocationLine(int64_t width, int64_t height, int32_t type, int64_t handle) {
+  return "allocated memory for " + std::to_string(width * height * bitsPerPixel(type)) +
+         " bits for a type " + std::to_string(type) + " image at pointer " + handleText(handle);
+}
+
+void logView(int64_t handle) { logLine("pointer to read from " + handleText(handle)); }
+
+}  // namespace
+
+// ---- handles ------------------------------------------------------------------------------
+
+int64_t handleFromAddress(const void* address) {
+  return static_cast<int64_t>(reinterpret_cast<intptr_t>(address));
+}
+
+void* addressFromHandle(int64_t handle) {
+  return reinterpret_cast<void*>(static_cast<intptr_t>(handle));
+}
+
+std::string handleText(int64_t handle) {
+  return platform::unsignedText(static_cast<uint64_t>(handle));
+}
+
+// ---- pixel types --------------------------------------------------------------------------
+
+bool isBufferType(int32_t type) { return bitsPerPixel(type) != 0; }
+
+int bitsPerPixel(int32_t type) {
+  switch (type) {
+    case CV_8UC1: return 8;
+    case CV_16UC1: return 16;
+    case CV_32FC1: return 32;
+    case CV_64FC1: return 64;
+    case CV_8UC3: return 24;
+    default: return 0;
+  }
+}
+
+// ---- log lines ----------------------------------------------------------------------------
+
+void logLine(std::string_view line) {
+  if (kLoggingOn) writeWhole(stdout, line);
+}
+
+void errorLine(std::string_view line) { writeWhole(stderr, line); }
+
+std::string numberText(double value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
+std::string matrixText(const cv::Mat& matrix) {
+  std::ostringstream text;
+  text << matrix;
+  return text.str();
+}
+
+// ---- viewing and writing back ---------------------------------------------------------------
+
+cv::Mat wrapImage(const ImageRef& image) {
+  const int64_t handle = *image.handle;
+  logView(handle);
+  if (handle == 0) return cv::Mat();
+  const int type = *image.type & CV_MAT_TYPE_MASK;
+  const size_t step = static_cast<size_t>(*image.width) * CV_ELEM_SIZE(type);
+  return cv::Mat(*image.height, *image.width, type, addressFromHandle(handle), step);
+}
+
+PendingResult::~PendingResult() { std::free(buffer_); }
+
+int32_t PendingResult::allocate(int rows, int cols, int type) {
+  if (rows <= 0 || cols <= 0) return kNoData;
+  if (!isBufferType(type)) return kBadPixelType;
+  const int64_t bytes = bufferBytes(cols, rows, type);
+  if (bytes < 0) return kBadSizeOrMemory;
+  buffer_ = std::malloc(static_cast<size_t>(bytes));
+  if (!buffer_) return kBadSizeOrMemory;
+  matrix_ = cv::Mat(rows, cols, type, buffer_);
+  return kOk;
+}
+
+int32_t PendingResult::commit(const ImageRef& target) {
+  freeBuffer(target.handle);
+  *target.width = matrix_.cols;
+  *target.height = matrix_.rows;
+  *target.type = matrix_.type();
+  *target.handle = handleFromAddress(buffer_);
+  buffer_ = nullptr;
+  logLine(allocationLine(*target.width, *target.height, *target.type, *target.handle));
+  logView(*target.handle);
+  return kOk;
+}
+
+int32_t storeResult(const cv::Mat& result, const ImageRef& target) {
+  if (result.empty()) return kNoData;
+  PendingResult pending;
+  const int32_t status = pending.allocate(result.rows, result.cols, result.type());
+  if (status != kOk) return status;
+  result.copyTo(pending.matrix());
+  return pending.commit(target);
+}
+
+// ---- buffers ------------------------------------------------------------------------------
+
+int32_t allocateBuffer(const ImageRef& image) {
+  const int32_t type = *image.type;
+  if (!isBufferType(type)) return kBadPixelType;
+  if (*image.width <= 0 || *image.height <= 0) return kBadSizeOrMemory;
+  const int64_t bytes = bufferBytes(*image.width, *image.height, type);
+  void* buffer = bytes < 0 ? nullptr : std::malloc(static_cast<size_t>(bytes));
+  *image.handle = handleFromAddress(buffer);
+  if (!buffer) return kBadSizeOrMemory;
+  logLine(allocationLine(*image.width, *image.height, type, *image.handle));
+  return kOk;
+}
+
+int32_t freeBuffer(ImageHandle* handle) {
+  if (!handle || *handle == 0) return kOk;
+  const int64_t old = *handle;
+  std::free(addressFromHandle(old));
+  *handle = 0;
+  logLine("memory freed which was allocated at pointer " + handleText(old));
+  return kOk;
+}
+
+// ---- conversion ---------------------------------------------------------------------------
+
+namespace {
+
+struct Limits {
+  double l32;
+  double l64;
+};
+
+// The two range limits are computed afresh as mantissa times power of ten, as the maps define.
+Limits limits() { return {3.4 * std::pow(10.0, 38), 1.79 * std::pow(10.0, 308)}; }
+
+cv::Mat scaled(const cv::Mat& input, int depth, double factor, double offset) {
+  cv::Mat output;
+  input.convertTo(output, depth, factor, offset);
+  return output;
+}
+
+// Integer range onto the wide floating-point interval: v * L / (range / 2) - L, in three steps.
+cv::Mat integerToFloat(const cv::Mat& input, double range, double limit, int depth) {
+  cv::Mat wide = scaled(input, CV_64F, limit / range, 0);
+  wide = scaled(wide, CV_64F, 1, -limit / 2);
+  return scaled(wide, depth, 2, 0);
+}
+
+// And back: v * (range / 2) / L + range / 2, rounded and clamped by the last step.
+cv::Mat floatToInteger(const cv::Mat& input, double range, double limit, int depth) {
+  cv::Mat wide = scaled(input, CV_64F, (range / 2) / limit, 0);
+  wide = scaled(wide, CV_64F, 1, range / 2);
+  return scaled(wide, depth, 1, 0);
+}
+
+cv::Mat colour(const cv::Mat& input, int code) {
+  cv::Mat output;
+  cv::cvtColor(input, output, code);
+  return output;
+}
+
+}  // namespace
+
+cv::Mat convertImage(const cv::Mat& input, int32_t targetType) {
+  const Limits l = limits();
+  const int32_t source = input.type();
+  logLine("Starting conversion from type " + std::to_string(source) + " to type " +
+          std::to_string(targetType));
+  if (!isBufferType(source) || !isBufferType(targetType)) return cv::Mat();
+  if (source == targetType) return input;
+  // An image without buffer has nothing to convert; OpenCV would refuse the colour steps.
+  if (input.empty()) return cv::Mat();
+
+  switch (source) {
+    case CV_8UC1:
+      switch (targetType) {
+        case CV_16UC1: return scaled(input, CV_16U, 256, 0);
+        case CV_32FC1: return integerToFloat(input, 256, l.l32, CV_32F);
+        case CV_64FC1: return integerToFloat(input, 256, l.l64, CV_64F);
+        case CV_8UC3: return colour(input, cv::COLOR_GRAY2BGR);
+      }
+      break;
+    case CV_16UC1:
+      switch (targetType) {
+        case CV_8UC1: return scaled(input, CV_8U, 1.0 / 256, 0);
+        case CV_32FC1: return integerToFloat(input, 65536, l.l32, CV_32F);
+        case CV_64FC1: return integerToFloat(input, 65536, l.l64, CV_64F);
+        case CV_8UC3: return colour(convertImage(input, CV_8UC1), cv::COLOR_GRAY2BGR);
+      }
+      break;
+    case CV_32FC1:
+      switch (targetType) {
+        case CV_8UC1: return floatToInteger(input, 256, l.l32, CV_8U);
+        case CV_16UC1: return floatToInteger(input, 65536, l.l32, CV_16U);
+        case CV_64FC1: return scaled(input, CV_64F, l.l64 / l.l32, 0);
+        case CV_8UC3: return colour(convertImage(input, CV_8UC1), cv::COLOR_GRAY2BGR);
+      }
+      break;
+    case CV_64FC1:
+      switch (targetType) {
+        case CV_8UC1: return floatToInteger(input, 256, l.l64, CV_8U);
+        case CV_16UC1: return floatToInteger(input, 65536, l.l64, CV_16U);
+        case CV_32FC1: return scaled(input, CV_32F, l.l32 / l.l64, 0);
+        case CV_8UC3: return colour(convertImage(input, CV_8UC1), cv::COLOR_GRAY2BGR);
+      }
+      break;
+    case CV_8UC3:
+      if (targetType == CV_8UC1) return colour(input, cv::COLOR_BGR2GRAY);
+      return convertImage(convertImage(input, CV_8UC1), targetType);
+  }
+  return cv::Mat();
+}
+
+}  // namespace ocuvex

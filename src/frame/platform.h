@@ -1,0 +1,27 @@
+// What differs between systems, kept in one place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace cv {
+class VideoCapture;
+}
+
+namespace ocuvex::platform {
+
+// Milliseconds of a monotonic wall clock (for sampling intervals; never goes backwards).
+int64_t monotonicMilliseconds();
+
+// Decimal text of an unsigned 64-bit number.
+std::string unsignedText(uint64_t value);
+
+// The value of an environment variable, or an empty text when it is not set.
+std::string environment(const char* name);
+
+// Opens camera number `camera` into `capture`. When OCUVEX_CAMERA_<camera> is set in the
+// environment, its value is opened as OpenCV opens a source by name (video file, image sequence
+// pattern, stream address) in place of the device, so hosts can work without a camera.
+bool openCamera(cv::VideoCapture& capture, int32_t camera);
+
+}  // namespace ocuvex::platform

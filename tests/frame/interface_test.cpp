@@ -1,0 +1,62 @@
+// The library as a host binds it: loaded by name, every export resolved, nothing else exported.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "host.h"
+
+namespace {
+
+std::set<std::string> headerExports() {
+  std::ifstream in(std::string(OCUVEX_SOURCE_DIR) + "/include/ocuvex.h");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string all = text.str();
+  const std::regex declaration(R"(OCUVEX_API\s+\w+\s+OCUVEX_CALL\s+(\w+)\s*\()");
+  std::set<std::string> names;
+  for (std::sregex_iterator it(all.begin(), all.end(), declaration), end; it != end; ++it)
+    names.insert((*it)[1]);
+  return names;
+}
+
+std::set<std::string> dynamicSymbols() {
+  const std::string command = std::string("nm -D --defined-only ") + OCUVEX_LIBRARY_PATH;
+  std::set<std::string> names;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return names;
+  char line[1024];
+  while (std::fgets(line, sizeof line, pipe)) {
+    std::istringstream fields(line);
+    std::string address, kind, name;
+    if (fields >> address >> kind >> name) names.insert(name);
+  }
+  pclose(pipe);
+  return names;
+}
+
+TEST(Interface, HeaderDeclaresTheFortyFourExports) { EXPECT_EQ(headerExports().size(), 44u); }
+
+TEST(Interface, EveryExportResolvesByNameAtRunTime) {
+  void* library = dlopen(OCUVEX_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  for (const std::string& name : headerExports())
+    EXPECT_NE(dlsym(library, name.c_str()), nullptr) << name;
+  using Ocr = int32_t (*)();
+  auto ocr = reinterpret_cast<Ocr>(dlsym(library, "opticalCharacterRecognition"));
+  ASSERT_NE(ocr, nullptr);
+  EXPECT_EQ(ocr(), 1);
+  dlclose(library);
+}
+
+TEST(Interface, DynamicSymbolTableHoldsOnlyTheExports) {
+  const std::set<std::string> symbols = dynamicSymbols();
+  ASSERT_FALSE(symbols.empty());
+  EXPECT_EQ(symbols, headerExports());
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#include "host.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace host {
+
+Image::~Image() { freeMemory(&handle); }
+
+Image Image::of(const cv::Mat& pixels) {
+  Image image(pixels.cols, pixels.rows, pixels.type());
+  const cv::Mat continuous = pixels.isContinuous() ? pixels : pixels.clone();
+  Capture quiet;
+  if (setValues(HOST_REF(image), continuous.data) != 0) throw std::runtime_error("setValues");
+  return image;
+}
+
+cv::Mat Image::pixels() const {
+  if (handle == 0) return cv::Mat();
+  cv::Mat out(height, width, type & CV_MAT_TYPE_MASK);
+  ImageHandle h = handle;
+  int32_t w = width, ht = height;
+  PixelType t = type;
+  Capture quiet;
+  if (getValues(&h, &w, &ht, &t, out.data) != 0) throw std::runtime_error("getValues");
+  return out;
+}
+
+Capture::Capture(int fd) : fd_(fd) {
+  char name[] = "/tmp/ocuvex-capture-XXXXXX";
+  const int file = mkstemp(name);
+  if (file < 0) throw std::runtime_error("mkstemp");
+  path_ = name;
+  std::fflush(fd_ == 1 ? stdout : stderr);
+  saved_ = dup(fd_);
+  dup2(file, fd_);
+  close(file);
+}
+
+Capture::~Capture() { stop(); }
+
+void Capture::stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  std::fflush(fd_ == 1 ? stdout : stderr);
+  dup2(saved_, fd_);
+  close(saved_);
+  std::ifstream in(path_, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  text_ = all.str();
+  std::remove(path_.c_str());
+}
+
+std::string Capture::text() {
+  stop();
+  return text_;
+}
+
+std::vector<std::string> Capture::lines() {
+  std::vector<std::string> out;
+  std::istringstream in(text());
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::string handleText(int64_t handle) { return std::to_string(static_cast<uint64_t>(handle)); }
+
+std::string dataPath(const std::string& name) { return std::string(OCUVEX_TEST_DATA) + "/" + name; }
+
+}  // namespace host
