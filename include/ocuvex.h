@@ -20,6 +20,14 @@
  * documentation says otherwise, a failing call changes nothing of the caller's. A required pointer
  * argument that is null gives OCUVEX_NO_DATA (2) before anything changes.
  *
+ * Handle checks: every export first checks the handles it is given. An image whose pixels it reads
+ * must have a handle of 0 or of a live buffer of the library, and width x height x bytes per pixel
+ * must fit that buffer; an image it only replaces must have a handle of 0 or of a live buffer; a
+ * stream or writer handle must be 0 or a live stream or writer. Otherwise the call returns
+ * OCUVEX_BAD_HANDLE (20), changes nothing and writes one line to standard error. The caller's
+ * remaining duties: pointers to valid memory, arrays of the documented sizes, and no two calls on
+ * one image, stream or writer at the same time.
+ *
  * Diagnostic lines go to standard output, one line per event, each written and flushed whole.
  *
  * Handles (images, capture streams, video writers) are 64-bit integers holding the address as a
@@ -86,7 +94,9 @@ enum ErrorCode {
   OCUVEX_SIZE_MISMATCH = 16,    /**< the two images' sizes differ */
   OCUVEX_NO_WRITER = 17,        /**< video writer not created, or no writer given */
   /* 18 is never returned. */
-  OCUVEX_NO_VIDEO_FILE = 19     /**< video file not opened */
+  OCUVEX_NO_VIDEO_FILE = 19,    /**< video file not opened */
+  OCUVEX_BAD_HANDLE = 20        /**< the handle does not name a live object of the library, or its
+                                     image does not fit its buffer (one line on standard error) */
 };
 
 /* ===================================================================== buffers and values == */
