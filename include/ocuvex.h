@@ -347,8 +347,8 @@ OCUVEX_API int32_t OCUVEX_CALL calculateContours(ImageHandle* handle, int32_t* w
  *     parts outside the image clipped.
  *   points (in/out): pointCount pairs x, y in polygon order, closed (the last point joins the
  *     first). The array holds at least four integers, also for one point: its first four receive
- *     the bounding rectangle x1, y1, x2, y2 in corner form (x2, y2 one past the largest x, y), the
- *     form cropImage reads.
+ *     the bounding rectangle x1, y1, x2, y2 in corner form (x2, y2 one past the largest x, y,
+ *     held at 2147483647 when that is the largest), the form cropImage reads.
  *   pointCount (in): number of points.
  *   area (out): enclosed area in pixels, not oriented.
  *   length (out): perimeter of the closed polygon in pixels.

@@ -1,5 +1,7 @@
 // Mask from contour: a host polygon becomes a filled 8-bit mask with its area, perimeter and
 // bounding rectangle in the corner form that cropImage reads.
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <opencv2/imgproc.hpp>
@@ -14,6 +16,21 @@ namespace {
 // One past the last column and line still counts as in range.
 bool inRange(const cv::Point& point, int32_t width, int32_t height) {
   return point.x >= 0 && point.x <= width && point.y >= 0 && point.y <= height;
+}
+
+// The bounding rectangle in corner form. Taken in 64 bits: OpenCV's own rectangle has a 32-bit
+// width, which wraps for points more than 2^31 apart; a corner one past the largest integer is
+// held at the largest.
+std::array<int32_t, 4> cornerBox(const std::vector<cv::Point>& polygon) {
+  int64_t x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;
+  for (const cv::Point& p : polygon) {
+    x1 = std::min<int64_t>(x1, p.x);
+    y1 = std::min<int64_t>(y1, p.y);
+    x2 = std::max<int64_t>(x2, p.x + int64_t{1});
+    y2 = std::max<int64_t>(y2, p.y + int64_t{1});
+  }
+  const auto held = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT_MAX)); };
+  return {held(x1), held(y1), held(x2), held(y2)};
 }
 
 }  // namespace
@@ -35,7 +52,7 @@ int32_t maskFromContour(ImageHandle* handle, int32_t* width, int32_t* height, Pi
       allInRange = allInRange && inRange(polygon.back(), *width, *height);
     }
     const std::vector<std::vector<cv::Point>> contours{polygon};
-    const cv::Rect box = cv::boundingRect(polygon);
+    const std::array<int32_t, 4> box = cornerBox(polygon);
     const double enclosed = cv::contourArea(polygon, false);
     const double perimeter = cv::arcLength(polygon, true);
 
@@ -48,10 +65,7 @@ int32_t maskFromContour(ImageHandle* handle, int32_t* width, int32_t* height, Pi
     cv::drawContours(mask.matrix(), contours, 0, cv::Scalar(255, 0, 0, 0), cv::FILLED, cv::LINE_8,
                      cv::noArray(), INT_MAX, cv::Point(0, 0));
 
-    points[0] = box.x;
-    points[1] = box.y;
-    points[2] = box.x + box.width;
-    points[3] = box.y + box.height;
+    std::copy(box.begin(), box.end(), points);
     *area = enclosed;
     *length = perimeter;
     logLine("Contour area: " + numberText(*area) + " pixel");

@@ -45,7 +45,6 @@ int32_t cropImage(ImageHandle* handle, int32_t* width, int32_t* height, PixelTyp
     const cv::Mat region(view,
                          cv::Rect(static_cast<int>(span.x), static_cast<int>(span.y),
                                   static_cast<int>(span.width), static_cast<int>(span.height)));
-    if (region.empty()) return int32_t{kNoData};
     return storeResult(region, image);
   });
 }
@@ -64,7 +63,6 @@ int32_t ROIFromMask(ImageHandle* handle, int32_t* width, int32_t* height, PixelT
     cv::Mat masked = convertImage(cv::Mat::zeros(view.size(), CV_8UC1), view.type());
     // Throws when the image has no buffer but the mask has one: the two sizes differ.
     view.copyTo(masked, selection);
-    if (masked.empty()) return int32_t{kNoData};
     return storeResult(masked, image);
   });
 }

@@ -103,6 +103,17 @@ INSTANTIATE_TEST_SUITE_P(
         PolygonCase{{{-1, 5}, {10, 5}, {10, 81}}, 10, 418, 11 + 76 + std::hypot(11.0, 76.0)},
         PolygonCase{{{3, 4}}, 0, 0, 0}));
 
+TEST(RegionsPolygonMask, RectangleOfPointsFarApartDoesNotWrap) {
+  Image image(10, 10, 0);
+  std::vector<int32_t> points{INT_MIN, -3, INT_MAX, 4, 2, INT_MAX};
+  double area = -1, length = -1;
+  EXPECT_EQ(
+      quietly([&] { return maskFromContour(HOST_REF(image), points.data(), 3, &area, &length); }),
+      10);
+  EXPECT_EQ(std::vector<int32_t>(points.begin(), points.begin() + 4),
+            (std::vector<int32_t>{INT_MIN, -3, INT_MAX, INT_MAX}));
+}
+
 TEST(RegionsPolygonMask, SizeOrPointCountThatDrawsNothingChangesNothing) {
   struct Case {
     int32_t width, height, count;
