@@ -271,37 +271,79 @@ OCUVEX_API int32_t OCUVEX_CALL inpaint(ImageHandle* handle, int32_t* width, int3
 
 /* ===================================================================== regions ============== */
 
-/** Crop to a rectangle: IMAGE_REF (in/out), corners (in: x1, y1, x2, y2; the larger coordinate of
- *  each pair is exclusive, equal ones mean one column or line). Returns 0; 13 rectangle not
- *  inside the image; 2 no data. */
+/*
+ * Corner rectangle: four int32 x1, y1, x2, y2, two opposite corners in either order (x along a
+ * line, y in lines, both from 0). The larger coordinate of each pair lies one past the last column
+ * or line covered; equal coordinates mean one column or line. cropImage reads this form and
+ * maskFromContour writes it.
+ */
+
+/**
+ * Crop to a corner rectangle.
+ *   IMAGE_REF (in/out): on success holds the crop, width and height those of the rectangle, type
+ *     kept (any type).
+ *   corners (in): x1, y1, x2, y2 as above; read only.
+ * Returns 0; 2 corners null; 13 the rectangle is not inside the image (also for an image without
+ * buffer); 5 or 4 when the crop's buffer cannot be allocated. On every failure the image is
+ * unchanged. Logs the frame's view line, then free, allocate and view lines of the write-back.
+ */
 OCUVEX_API int32_t OCUVEX_CALL cropImage(ImageHandle* handle, int32_t* width, int32_t* height,
                                          PixelType* type, const int32_t* corners);
 
-/** Keep pixels where the mask is non-zero, set the others to the background (0 converted to the
- *  image's type): IMAGE_REF image (in/out), IMAGE_REF mask (in; any type, converted to type 0; no
- *  buffer selects all). Returns 0; 8 width or height values differ; 1 masked copy failed; 2. */
+/**
+ * Keep the pixels where the mask is non-zero, set the others to the background.
+ *   IMAGE_REF image (in/out): on success the masked image, same width, height and type.
+ *   IMAGE_REF mask (in, never changed): converted to type 0 first (a colour mask through its grey
+ *     value); a mask without buffer, or of a type outside the five, selects every pixel. Its width
+ *     and height values must equal the image's.
+ * The background is the 8-bit value 0 converted to the image's type: 0 for types 0, 2 and 16,
+ * -3.4e38 for type 5, -1.79e308 for type 6.
+ * Returns 0; 2 a pointer null, or nothing to write back; 8 width or height values differ; 1 the
+ * masked copy failed (for instance an image without buffer against a mask with one). The image is
+ * unchanged on every failure. Logs the view lines of image and mask, the mask's conversion line
+ * (to type 0), the background's (from type 0), then the write-back's lines.
+ */
 OCUVEX_API int32_t OCUVEX_CALL ROIFromMask(ImageHandle* handle, int32_t* width, int32_t* height,
                                            PixelType* type, ImageHandle* maskHandle,
                                            int32_t* maskWidth, int32_t* maskHeight,
                                            PixelType* maskType);
 
 /**
- * Line profile: IMAGE_REF (in, unchanged), line (in: x1, y1, x2, y2), connectivity (in: 4 or 8),
- * profile (out), count (out: number of samples). The caller provides room for
- * (max(|x2-x1|, |y2-y1|) + 1) positions for connectivity 8, (|x2-x1| + |y2-y1| + 1) for 4,
- * computed from the two points before clipping, times 3 samples for type 16, 1 otherwise.
- * Returns 0; 1 connectivity other than 4 or 8 (nothing written).
+ * Line profile: the pixel values met from (x1, y1) to (x2, y2), both ends included, in walk order
+ * (OpenCV's line iterator), the line clipped to the image.
+ *   IMAGE_REF (in, unchanged).
+ *   line (in): x1, y1, x2, y2.
+ *   connectivity (in): 8 (diagonal steps) or 4 (horizontal and vertical steps only).
+ *   profile (out): raw values as doubles, unscaled; one per position, three (blue, green, red)
+ *     for type 16, none for a type outside the five. Nothing beyond count samples is written.
+ *   count (out): number of samples written.
+ * The caller provides room in profile for (max(|x2-x1|, |y2-y1|) + 1) positions for connectivity
+ * 8, (|x2-x1| + |y2-y1| + 1) for 4, computed from the two points before clipping, times 3 for type
+ * 16 and 1 otherwise.
+ * Returns 0 (also with 0 samples for a line that misses the image or an image without buffer); 1
+ * connectivity other than 4 or 8; 2 line, profile or count null. Nothing is written on a failure.
+ * Logs only the view line.
  */
 OCUVEX_API int32_t OCUVEX_CALL extractLine(ImageHandle* handle, int32_t* width, int32_t* height,
                                            PixelType* type, const int32_t* line,
                                            int32_t connectivity, double* profile, int32_t* count);
 
 /**
- * Contour table: IMAGE_REF input (in, type 0, unchanged), IMAGE_REF table (in/out: receives a
- * type-2 image of 2N lines and 3 + P columns; for contour i line 2i holds n, next, first child,
- * x0..x(n-1), line 2i+1 holds 0, previous, parent, y0..y(n-1); 65535 = none; zero padding).
- * Cells keep the low 16 bits: coordinates and counts above 65535 wrap.
- * Returns 0; 14 more than one channel; 7 not type 0; 15 no contour; 2 no buffer.
+ * Contour table: the outlines of all foreground (non-zero) regions with their nesting, as OpenCV's
+ * findContours gives them (all contours with the full hierarchy, straight runs reduced to their
+ * end points).
+ *   IMAGE_REF input (in, unchanged): type 0.
+ *   IMAGE_REF table (in/out): receives a type-2 image of 2N lines and 3 + P columns (N contours, P
+ *     the largest point count); its previous buffer, if any, is freed; a handle of 0 is accepted.
+ *     Contour i, in OpenCV's order, fills two lines:
+ *       line 2i:     n, next at the same level, first child, x of points 0..n-1, then 0s
+ *       line 2i + 1: 0, previous at the same level, parent,  y of points 0..n-1, then 0s
+ *     Links are contour indices; 65535 means none.
+ * Cells keep the low 16 bits of their values: coordinates and counts above 65535 wrap.
+ * Returns, in this order: 2 a pointer null; 14 input has more than one channel; 7 input not type
+ * 0; 2 input without buffer; 15 no contour found; 0 table written (5 or 4 when its buffer cannot
+ * be allocated). On every failure both images are unchanged. Logs the input's view line, then the
+ * table's write-back lines.
  */
 OCUVEX_API int32_t OCUVEX_CALL calculateContours(ImageHandle* handle, int32_t* width,
                                                  int32_t* height, PixelType* type,
@@ -309,22 +351,46 @@ OCUVEX_API int32_t OCUVEX_CALL calculateContours(ImageHandle* handle, int32_t* w
                                                  int32_t* tableHeight, PixelType* tableType);
 
 /**
- * Filled polygon mask: IMAGE_REF (in/out: width and height give the size; becomes a type-0 mask,
- * 255 on and inside the polygon), points (in/out: x, y pairs; the array holds at least four
- * integers, and its first four receive the bounding rectangle x1, y1, x2, y2 with x2, y2 one
- * past), pointCount (in), area, length (out). Logs "Contour area: <a> pixel" and
- * "Contour length: <l> pixel". Returns 0; 10 a point outside 0..width, 0..height (all outputs
- * still produced); 2 width, height or point count not positive (nothing written), or no data.
+ * Filled polygon mask with its measures.
+ *   IMAGE_REF (in/out): only the width and height values are read; on return the image is a
+ *     type-0 mask of that size, 255 on and inside the polygon (8-connected outline), 0 elsewhere,
+ *     parts outside the image clipped.
+ *   points (in/out): pointCount pairs x, y in polygon order, closed (the last point joins the
+ *     first). The array holds at least four integers, also for one point: its first four receive
+ *     the bounding rectangle x1, y1, x2, y2 in corner form (x2, y2 one past the largest x, y,
+ *     held at 2147483647 when that is the largest), the form cropImage reads.
+ *   pointCount (in): number of points.
+ *   area (out): enclosed area in pixels, not oriented.
+ *   length (out): perimeter of the closed polygon in pixels.
+ * A point is in range when 0 <= x <= width and 0 <= y <= height (one past the last column and
+ * line still counts).
+ * Logs "Contour area: <area> pixel" and "Contour length: <length> pixel", then the write-back's
+ * lines.
+ * Returns 0; 10 a point out of range (mask, rectangle, area, length and lines all still
+ * produced); 2 a pointer null, width or height not above 0, or pointCount below 1; 4 the mask's
+ * buffer cannot be allocated. On 2 and 4 nothing is written and nothing is logged.
  */
 OCUVEX_API int32_t OCUVEX_CALL maskFromContour(ImageHandle* handle, int32_t* width,
                                                int32_t* height, PixelType* type, int32_t* points,
                                                int32_t pointCount, double* area, double* length);
 
 /**
- * Statistics of a one-channel image under an optional mask: IMAGE_REF image (in), IMAGE_REF mask
- * (in; handle 0 = whole image), mean, standardDeviation (population), minimum, maximum,
- * pixelCount (out). Logs "Min: ", "Max: ", "Mean: ", "StdDev: " lines.
- * Returns 0; 8 mask size differs; 14 more than one channel; 2 image without buffer.
+ * Statistics of a one-channel image (raw values, any one-channel type) under an optional mask.
+ *   IMAGE_REF image (in, unchanged).
+ *   IMAGE_REF mask (in, unchanged): a handle of 0 measures the whole image; otherwise converted to
+ *     type 0 first (a colour mask through its grey value) and a pixel is measured where the
+ *     converted mask is not 0.
+ *   mean, standardDeviation (out): of the measured pixels; the deviation in population form
+ *     (divided by the number of pixels).
+ *   minimum, maximum (out): smallest and largest measured value.
+ *   pixelCount (out): number of measured pixels.
+ * Note the order: mean and deviation come before minimum and maximum.
+ * Logs the view lines of image and mask, the mask's conversion line (also for a type-0 mask), then
+ * "Min: <v>", "Max: <v>", "Mean: <v>", "StdDev: <v>".
+ * Returns, in this order: 2 a pointer null; 8 the image's width or height value differs from the
+ * mask's size (a mask of a type outside the five has size 0 x 0); 14 image has more than one
+ * channel; 2 image without buffer; 0 measured. On every failure no output is written and no
+ * measure is logged.
  */
 OCUVEX_API int32_t OCUVEX_CALL statistics(ImageHandle* handle, int32_t* width, int32_t* height,
                                           PixelType* type, ImageHandle* maskHandle,
