@@ -10,6 +10,14 @@
 
 namespace iotest {
 
+#if defined(__SANITIZE_ADDRESS__)
+// When no other backend opens a camera number or a name, OpenCV probes its gphoto2 backend, and
+// libgphoto2's USB port module leaks there. That module is unloaded before the leak report, so
+// the leak cannot be suppressed by name; the tests have no gphoto2 camera, so leave the backend
+// out (OpenCV reads this before its first capture).
+inline const int kGphoto2LeftOut = setenv("OPENCV_VIDEOIO_PRIORITY_GPHOTO2", "0", 0);
+#endif
+
 // A fresh folder, removed with everything in it when the test is done.
 class ScratchFolder {
  public:
