@@ -401,77 +401,152 @@ OCUVEX_API int32_t OCUVEX_CALL statistics(ImageHandle* handle, int32_t* width, i
 
 /* ===================================================================== image files ========== */
 
-/** Read an image file: IMAGE_REF (in/out; handle may be 0; becomes type 0 for one-channel files,
- *  16 otherwise, samples reduced to 8 bits), path (in). Returns 0; 2 the file was not read. */
+/**
+ * Read an image file into an image, replacing what it held.
+ *   IMAGE_REF (in/out): the handle may be 0 on entry; on success the old buffer is freed and the
+ *     four values describe the file: type 0 for a file the decoder reports as one channel, 16
+ *     (blue, green, red) for every other file; samples are reduced to 8 bits and an alpha
+ *     channel is dropped.
+ *   path (in): the file, as OpenCV's codecs read it (the format is recognised from the content).
+ * Returns 0; 2 the file was not read (missing, unreadable, not an image, decoder error) or path
+ * is null: the image is unchanged. Logs only the frame's lines ("pointer to read from", then the
+ * free, allocate and view lines of the write-back).
+ */
 OCUVEX_API int32_t OCUVEX_CALL readImage(ImageHandle* handle, int32_t* width, int32_t* height,
                                          PixelType* type, const char* path);
 
-/** Write an image file, format from the extension: IMAGE_REF (in, unchanged), path (in),
- *  pngCompression (0..9), jpegQuality (0..100). Returns 0; 3 not written. */
+/**
+ * Write an image into a file; the file name's extension selects the format.
+ *   IMAGE_REF (in): never changed, the buffer is not re-allocated.
+ *   path (in): the file to create or overwrite.
+ *   pngCompression (in): PNG compression level, 0..9; jpegQuality (in): JPEG quality, 0..100.
+ *     Both are always passed to the encoder, which uses the one that concerns it.
+ * Returns 0 the file was written; 3 it was not: no encoder for the extension, the file could not
+ * be created (for example in a folder that does not exist), the encoder failed, or the image has
+ * no buffer; 2 path is null. Logs "pointer to read from <handle>".
+ */
 OCUVEX_API int32_t OCUVEX_CALL writeImage(ImageHandle* handle, int32_t* width, int32_t* height,
                                           PixelType* type, const char* path,
                                           int32_t pngCompression, int32_t jpegQuality);
 
 /* ===================================================================== capture streams ====== */
 
-/** Open camera number camera into stream (in/out; what it held is released first). The
- *  environment variable OCUVEX_CAMERA_<camera>, when set, names a source to open instead.
- *  Returns 0; 9 not opened (stream 0). */
+/*
+ * A stream handle holds a capture stream (a camera or a video file) that the library opened.
+ * Set it to 0 before its first use; opening into it releases what it held first, whatever the
+ * outcome; closeStream releases it. Calls on one stream must not overlap.
+ *
+ * Cameras without hardware: opening camera number <n> (openCameraStream, snapshot, and the
+ * calibration's camera) first looks at the environment variable OCUVEX_CAMERA_<n>, for example
+ * OCUVEX_CAMERA_0. When it is set, its value is opened as OpenCV opens a source by name (a video
+ * file, an image sequence pattern such as frames/%03d.png, a stream address) in place of the
+ * device.
+ *
+ * Opening by camera number probes OpenCV's capture backends and may take a noticeable time (about
+ * 100 ms where no device exists); snapshot pays it on every call.
+ */
+
+/** Open camera number camera (OpenCV's numbering, 0 the first camera) into stream (in/out).
+ *  Returns 0 opened; 9 not opened (stream 0; what it held is released); 2 stream is null;
+ *  1 OpenCV raised an error while opening (stream 0). */
 OCUVEX_API int32_t OCUVEX_CALL openCameraStream(StreamHandle* stream, int32_t camera);
 
-/** Open a video file into stream (in/out; what it held is released first).
- *  Returns 0; 19 not opened (stream 0). */
+/** Open a video file (or anything OpenCV opens by name) into stream (in/out).
+ *  Returns 0 opened; 19 not opened (stream 0; what it held is released); 2 stream or path is
+ *  null; 1 OpenCV raised an error while opening (stream 0). */
 OCUVEX_API int32_t OCUVEX_CALL openFileStream(StreamHandle* stream, const char* path);
 
-/** Release the stream and set it to 0. Returns 0. */
+/** Release the stream (nothing for 0) and set it to 0; closing twice is harmless.
+ *  Returns 0; 2 stream is null. */
 OCUVEX_API int32_t OCUVEX_CALL closeStream(StreamHandle* stream);
 
-/** Read the next frame of a stream into IMAGE_REF (in/out). Returns 0; 2 no frame (image
- *  unchanged). */
+/**
+ * Read the next frame of a stream (camera or file) into an image.
+ *   stream (in, not changed); IMAGE_REF (in/out): receives the frame as the capture delivers it
+ *   (type 16 for usual cameras and video files).
+ * Returns 0 frame stored; 2 no frame (end of a file, device error, stream 0): the image keeps its
+ * content, and a file stream at its end gives 2 on every further call; 2 also for a null pointer;
+ * 5 the frame's type is not one of the five (image unchanged); 1 OpenCV raised an error (image
+ * unchanged). Logs "pointer to read from <handle>" and the write-back lines.
+ */
 OCUVEX_API int32_t OCUVEX_CALL readImageFromCameraStream(const StreamHandle* stream,
                                                          ImageHandle* handle, int32_t* width,
                                                          int32_t* height, PixelType* type);
 
-/** Read OpenCV capture property number property into value (out; 0 for a stream of 0).
- *  Returns 0. */
+/** Read capture property number property (OpenCV's numbering, passed unchanged: 3 frame width,
+ *  4 frame height, 5 frames per second, 7 frame count, 1 position in frames...) into value (out).
+ *  A stream of 0 gives 0; an unsupported property gives what OpenCV's backend reports.
+ *  Returns 0; 2 stream or value is null; 1 OpenCV raised an error (value unchanged). */
 OCUVEX_API int32_t OCUVEX_CALL readPropertyFromCameraStream(const StreamHandle* stream,
                                                             int32_t property, double* value);
 
-/** Set a capture property to *value (in), then write back the value now in effect (out).
- *  Returns 0. */
+/** Set capture property number property to *value (in), then write back the value now in effect
+ *  (out); a refused setting shows only in that value. A stream of 0 writes back 0.
+ *  Returns 0; 2 stream or value is null; 1 OpenCV raised an error (value unchanged). */
 OCUVEX_API int32_t OCUVEX_CALL writePropertyFromCameraStream(const StreamHandle* stream,
                                                              int32_t property, double* value);
 
-/** Open camera number camera for one frame into IMAGE_REF (in/out), then close it.
- *  Returns 0; 9 no camera ("no capture." on standard error) or no frame; 2. */
+/**
+ * Open camera number camera (see OCUVEX_CAMERA_<n> above), store one frame into IMAGE_REF
+ * (in/out) and close the camera again.
+ * Returns 0 frame stored; 9 the camera did not open (one line "no capture." on standard error) or
+ * delivered no frame (no message): image unchanged; 2 a null pointer; 5 the frame's type is not
+ * one of the five (image unchanged); 1 OpenCV raised an error (image unchanged).
+ */
 OCUVEX_API int32_t OCUVEX_CALL snapshot(ImageHandle* handle, int32_t* width, int32_t* height,
                                         PixelType* type, int32_t camera);
 
 /* ===================================================================== video writing ======== */
 
-/** Open a video writer into writer (in/out; what it held is finished and released first):
- *  path, fourcc text ("0" and "-1" special), framesPerSecond, frame width and height (read
- *  through pointers), isColour (non-zero for three-channel frames). Returns 0; 17 not created. */
+/*
+ * A writer handle holds a video writer that the library opened. Set it to 0 before its first
+ * use; opening into it finishes and releases what it held first, whatever the outcome;
+ * closeVideoWriter finishes the file. Calls on one writer must not overlap.
+ */
+
+/**
+ * Open a video writer into writer (in/out).
+ *   path (in): the video file; its extension selects the container.
+ *   fourcc (in): codec text, packed as fourCCStringToInt does ("MJPG", "XVID"...; "0" gives code
+ *     0, uncompressed where the container allows it). "-1", the request for a codec dialog, is
+ *     refused with 17 where no such dialog exists (every system but Windows).
+ *   framesPerSecond (in); frameWidth, frameHeight (in, read through the pointers; both must be
+ *   positive); isColour (in): non-zero for three-channel frames (type 16), 0 for one-channel
+ *   frames (type 0). The writer remembers the size and the flag.
+ * Returns 0 opened; 17 not created (unknown codec, a path that cannot be written, a size that is
+ * not positive or that OpenCV refuses): writer 0; 2 a null pointer (nothing changed); 1 OpenCV
+ * raised an error (writer 0).
+ */
 OCUVEX_API int32_t OCUVEX_CALL openVideoWriter(WriterHandle* writer, const char* path,
                                                const char* fourcc, int32_t framesPerSecond,
                                                const int32_t* frameWidth,
                                                const int32_t* frameHeight, int32_t isColour);
 
-/** Append IMAGE_REF (in, unchanged) as a frame. Returns 0; 2 image without buffer; 17 writer
- *  0; 16 frame size differs from the writer's; 12 channel count does not fit the colour flag. */
+/**
+ * Append an image as the next frame.
+ *   writer (in, not changed); IMAGE_REF (in): never changed.
+ * Returns, in this order of checks: 2 the image has no buffer (or a null pointer); 17 writer 0;
+ * 16 the image's size differs from the writer's frame size; 12 the image is not of the type the
+ * colour flag asks for (16 for colour, 0 otherwise); 0 the frame was handed to the writer;
+ * 1 OpenCV raised an error. Logs "pointer to read from <handle>".
+ */
 OCUVEX_API int32_t OCUVEX_CALL writeImageToVideoWriter(const WriterHandle* writer,
                                                        ImageHandle* handle, int32_t* width,
                                                        int32_t* height, PixelType* type);
 
-/** Finish the file, release the writer and set it to 0. Returns 0. */
+/** Finish the file, release the writer (nothing for 0) and set it to 0; closing twice is
+ *  harmless. Returns 0; 2 writer is null. */
 OCUVEX_API int32_t OCUVEX_CALL closeVideoWriter(WriterHandle* writer);
 
-/** Pack the first four characters of text into a FourCC code (first character lowest); the
- *  texts "0" and "-1" give 0 and -1. Returns 0. */
+/** Pack the first four bytes of text (fewer when it is shorter) into code (out), first character
+ *  in the lowest 8 bits, as OpenCV's FourCC codes; a fourth byte of 128 or more gives a negative
+ *  code. The texts "0" and "-1" give 0 and -1. Returns 0; 2 text or code is null. */
 OCUVEX_API int32_t OCUVEX_CALL fourCCStringToInt(const char* text, int32_t* code);
 
-/** Unpack *code into exactly four bytes of buffer (no terminator written): 0 gives "0", -1
- *  gives "-1", others their bytes up to the first zero byte. Returns 0. */
+/** Unpack *code (in) into exactly four bytes of buffer (out; no terminator is written after them,
+ *  so pass five bytes with a zero fifth for a C string): 0 gives '0',0,0,0; -1 gives '-','1',0,0;
+ *  any other code its bytes lowest first, zero from its first zero byte on.
+ *  Returns 0; 2 buffer or code is null. */
 OCUVEX_API int32_t OCUVEX_CALL fourCCIntToString(char* buffer, const int32_t* code);
 
 /* ===================================================================== calibration ========== */
