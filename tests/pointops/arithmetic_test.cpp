@@ -174,6 +174,18 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{0, 5, false, 0, 5, 16},  // no buffer: an empty first image
                       RefusalCase{0, 5, false, 2, 5, 12}));
 
+TEST(PointopsArithmetic, FirstImageWithoutBufferAndNoSecondGivesSizeMismatch) {
+  // The neutral operand has the empty image's size as a matrix of two dimensions, the empty
+  // image none: the sizes differ.
+  for (const Member& member : {kAdd, kSubtract, kMultiply, kDivide}) {
+    Image first(4, 3, 0);
+    Capture quiet;
+    EXPECT_EQ(alone(member, first, 1), 16) << member.name;
+    EXPECT_EQ(first.handle, 0);
+    EXPECT_EQ(first.width, 4);
+  }
+}
+
 TEST(PointopsArithmetic, NeutralCallKeepsPixelsInANewBufferWithTheFrameLines) {
   const cv::Mat pixels = images::random(3, 4, 0);
   for (const Member& member : {kAdd, kSubtract, kMultiply, kDivide}) {
