@@ -168,15 +168,22 @@ OCUVEX_API int32_t OCUVEX_CALL opticalCharacterRecognition(void);
 /* ===================================================================== arithmetic =========== */
 
 /*
- * addImages, subtractImages, multiplyImages, divideImages:
- *   IMAGE_REF first (in/out): one-channel operand of type 0, 2, 5 or 6; receives the result.
- *   IMAGE_REF second (in): optional; absent when its handle pointer is null or its handle is 0
- *     (then 0 for add/subtract, 1 for multiply/divide stands in for it).
- *   scalar (in): converted to the first image's type (rounded and saturated for integer types).
- * result = op(op(first, second), scalar), each step saturated separately. Division by 0 gives 0
- * for every pixel type.
- * Returns 0; 14 first image has more than one channel; 12 the two types differ; 16 the two sizes
- * differ; 2 nothing to write back. Nothing changes on a failure.
+ * addImages, subtractImages, multiplyImages, divideImages: one family with the same arguments,
+ * checks and statuses.
+ *   IMAGE_REF first (in/out): one-channel operand of type 0, 2, 5 or 6; receives the result (same
+ *     width, height and type, new buffer).
+ *   IMAGE_REF second (in, never changed): optional; absent when its handle pointer is null (none
+ *     of its four values is read) or its handle is 0 (then it is viewed and logged once); an
+ *     absent second image stands as 0 for add/subtract and 1 for multiply/divide.
+ *   scalar (in): every element takes the scalar as the first image's type stores it (rounded to
+ *     nearest and saturated to 0..255 or 0..65535 for types 0 and 2, a 32-bit float for type 5).
+ * result = op(op(first, second), scalar), each step saturated on its own (integer types).
+ * An element divided by 0 gives 0 for every pixel type, floating-point ones included.
+ * Returns, checked in this order: 2 a null pointer of the first image (or of a second image whose
+ * handle is not 0); 14 the first image has more than one channel; 12 the two types (depth and
+ * channels) differ; 16 the two sizes differ (also for a first image without buffer); then 2 an
+ * empty result, 5 a result type outside the five, 4 no memory, 0 success. Nothing changes on a
+ * failure. Logs one view line per image, then the free, allocate and view lines of the write-back.
  */
 OCUVEX_API int32_t OCUVEX_CALL addImages(ImageHandle* handle, int32_t* width, int32_t* height,
                                          PixelType* type, ImageHandle* handle2, int32_t* width2,
@@ -196,10 +203,12 @@ OCUVEX_API int32_t OCUVEX_CALL divideImages(ImageHandle* handle, int32_t* width,
 /* ===================================================================== overlay and tint ===== */
 
 /**
- * Blend: first = saturate(weight1 * first + weight2 * second).
- *   IMAGE_REF first (in/out), weight1 (in), IMAGE_REF second (in, required), weight2 (in).
- * Returns 0; 12 types differ; 11 a weight outside 0..1; 16 sizes differ (tested in that order);
- * 2 nothing to write back.
+ * Blend: first = saturate(weight1 * first + weight2 * second), rounded for integer types; no
+ * constant term, and the weights need not add up to 1.
+ *   IMAGE_REF first (in/out; same width, height and type, new buffer), weight1 (in),
+ *   IMAGE_REF second (in, required, never changed), weight2 (in).
+ * Returns 0; 2 a null pointer; 12 types differ; 11 a weight outside 0..1 or not a number; 16
+ * sizes differ (tested in that order, nothing changed); 2 nothing to write back.
  */
 OCUVEX_API int32_t OCUVEX_CALL overlayImages(ImageHandle* handle, int32_t* width, int32_t* height,
                                              PixelType* type, double weight1, ImageHandle* handle2,
@@ -207,63 +216,91 @@ OCUVEX_API int32_t OCUVEX_CALL overlayImages(ImageHandle* handle, int32_t* width
                                              double weight2);
 
 /**
- * Tint: the image becomes type 16 keeping only the channels of colour: 0 red, 1 green, 2 blue,
- * 3 cyan, 4 magenta, 5 yellow, any other value all three. IMAGE_REF (in/out), colour (in).
- * Returns 0; 2 nothing to write back.
+ * Tint: the image is converted to type 16 (as typeCast converts) and keeps only the channels of
+ * colour: 0 red, 1 green, 2 blue, 3 cyan, 4 magenta, 5 yellow, any other value all three; the
+ * other channels become 0. IMAGE_REF (in/out; becomes type 16, new buffer), colour (in).
+ * Returns 0; 2 a null pointer, an image without buffer or a type that is not converted (nothing
+ * changed). Logs the conversion lines.
  */
 OCUVEX_API int32_t OCUVEX_CALL tintImage(ImageHandle* handle, int32_t* width, int32_t* height,
                                          PixelType* type, int32_t colour);
 
 /* ===================================================================== invert and threshold = */
 
-/** Invert: 255 - v (type 0 and each channel of 16), 65280 - v saturated (type 2), -v (types 5, 6).
- *  IMAGE_REF (in/out). Returns 0; 2 nothing to write back. */
+/** Invert: 255 - v (type 0 and each channel of 16), 65280 - v saturated at 0 (type 2), -v (types
+ *  5, 6). IMAGE_REF (in/out; same width, height and type, new buffer). For the integer types the
+ *  maximum comes from a conversion of 8-bit 255, which logs its line.
+ *  Returns 0; 2 a null pointer, an image without buffer or a type outside the five (nothing
+ *  changed). */
 OCUVEX_API int32_t OCUVEX_CALL invert(ImageHandle* handle, int32_t* width, int32_t* height,
                                       PixelType* type);
 
-/** Threshold: the image becomes a type-0 mask, 255 where lower <= v <= upper, else 0 (bounds
- *  clamped to the type's range). IMAGE_REF (in/out), lower, upper (in).
- *  Returns 0; 14 more than one channel; 2 nothing to write back. */
+/** Threshold: the image becomes a type-0 mask of the same width and height, 255 where
+ *  lower <= v <= upper, else 0. Bounds beyond the type's range are clamped to it (0..255 for type
+ *  0, 0..65535 for type 2, -3.4e38..3.4e38 for type 5); for integer types OpenCV rounds the bounds
+ *  to the nearest integers. A lower bound above the upper one, or a bound that is not a number,
+ *  gives an all-0 mask. IMAGE_REF (in/out; becomes type 0, new buffer), lower, upper (in).
+ *  Returns 0; 2 a null pointer; 14 more than one channel (nothing changed); 2 nothing to write
+ *  back. Logs "Starting conversion from type 0 to type 0" for the mask. */
 OCUVEX_API int32_t OCUVEX_CALL threshold(ImageHandle* handle, int32_t* width, int32_t* height,
                                          PixelType* type, double lower, double upper);
 
 /* ===================================================================== filters ============== */
 
-/** Box blur in place (same buffer, handle unchanged): IMAGE_REF (in/out pixels), kernel width,
- *  kernel height (in, at least 1). Returns 0; 6 the filtered type differs from the type value
- *  (after filtering); 1 a kernel OpenCV rejects (pixels unchanged). */
+/** Box blur in place (normalised box, anchor at the centre, border reflected without repeating
+ *  the edge pixel): the pixels of the same buffer change; handle, width, height and type are not
+ *  written. IMAGE_REF (in/out pixels), kernel width, kernel height (in, at least 1).
+ *  Returns 0; 2 a null pointer or an image without buffer; 1 a kernel below 1 or an error inside
+ *  the filter (pixels unchanged); 6 the filtered type differs from the type value, which holds
+ *  bits beyond OpenCV's type bits (reported after filtering). Logs only the view line. */
 OCUVEX_API int32_t OCUVEX_CALL blur(ImageHandle* handle, int32_t* width, int32_t* height,
                                     PixelType* type, int32_t kernelWidth, int32_t kernelHeight);
 
-/** Canny edges (after conversion to type 0; aperture 3, L1 norm): IMAGE_REF (in/out; becomes
- *  type 0, 255 on edges), threshold1, threshold2 (in, either order). Returns 0; 2 no data. */
+/** Canny edges of the image converted to type 0 first (as typeCast converts; aperture 3, L1
+ *  norm): IMAGE_REF (in/out; becomes type 0, same width and height, 255 on edges, 0 elsewhere),
+ *  threshold1, threshold2 (in, either order: the smaller links edges, the larger starts them).
+ *  Returns 0; 2 a null pointer, an image without buffer or a type that is not converted (nothing
+ *  changed). Logs the conversion line. */
 OCUVEX_API int32_t OCUVEX_CALL canny(ImageHandle* handle, int32_t* width, int32_t* height,
                                      PixelType* type, double threshold1, double threshold2);
 
-/** Resize: IMAGE_REF (in/out; type kept), newWidth, newHeight (in, read through pointers),
- *  interpolation (in: 0 nearest, 1 bilinear, 2 bicubic, 3 area, 4 Lanczos).
- *  Returns 0; 2 no data; 1 a size or method OpenCV rejects (nothing changed). */
+/** Resize: IMAGE_REF (in/out; width and height become the new ones, type kept, new buffer),
+ *  newWidth, newHeight (in, read through pointers, never written), interpolation (in: 0 nearest,
+ *  1 bilinear, 2 bicubic, 3 area, 4 Lanczos over 8 x 8).
+ *  Returns 0; 2 a null pointer or an image without buffer; 1 a new width or height below 1 or an
+ *  interpolation outside 0..4; 4 a result beyond 2^31-1 bytes or no memory; nothing changes on a
+ *  failure. */
 OCUVEX_API int32_t OCUVEX_CALL resize(ImageHandle* handle, int32_t* width, int32_t* height,
                                       PixelType* type, const int32_t* newWidth,
                                       const int32_t* newHeight, int32_t interpolation);
 
 /* ===================================================================== noise and inpainting = */
 
-/** Replace the image by normal noise of the same size and type: IMAGE_REF (in/out), mean,
- *  standardDeviation (in). Returns 0; 2 no buffer. */
+/** Replace the image by normal noise of the same size and type: every element of every channel is
+ *  an independent draw, rounded and clamped to the type's range for integer types. The image's
+ *  own pixels do not enter the result. Draws come from OpenCV's per-thread generator, never
+ *  seeded. IMAGE_REF (in/out; new buffer), mean, standardDeviation (in).
+ *  Returns 0; 2 a null pointer or an image without buffer (nothing changed). */
 OCUVEX_API int32_t OCUVEX_CALL gaussianNoise(ImageHandle* handle, int32_t* width, int32_t* height,
                                              PixelType* type, double mean,
                                              double standardDeviation);
 
-/** Replace a one-channel image by salt-and-pepper noise: about half the pixels value1, the rest
- *  value2. IMAGE_REF (in/out), value1, value2 (in). Returns 0; 2 no buffer; 1 three channels. */
+/** Replace a one-channel image by salt-and-pepper noise of the same size and type: each pixel
+ *  draws r uniformly from 0 to below 255 and becomes value1 where r < 128, else value2 (128 of
+ *  the 255 integer draws give value1). Values are stored as the type stores them (rounded and
+ *  clamped for integer types). IMAGE_REF (in/out; new buffer), value1, value2 (in).
+ *  Returns 0; 2 a null pointer or an image without buffer; 1 more than one channel (nothing
+ *  changed). */
 OCUVEX_API int32_t OCUVEX_CALL saltPepperNoise(ImageHandle* handle, int32_t* width,
                                                int32_t* height, PixelType* type, double value1,
                                                double value2);
 
-/** Inpaint the pixels where mask is non-zero: IMAGE_REF image (in/out; type 0 or 16), IMAGE_REF
- *  mask (in; type 0, same size), radius (in), method (in: 0 Navier-Stokes, 1 Telea).
- *  Returns 0; 2 no buffer; 1 an image, mask or method OpenCV rejects (nothing changed). */
+/** Inpaint the pixels where mask is non-zero, from their surroundings: IMAGE_REF image (in/out;
+ *  type 0 or 16, same size and type, new buffer), IMAGE_REF mask (in, never changed; type 0, same
+ *  size), radius (in, pixels), method (in: 0 Navier-Stokes, 1 Telea).
+ *  Returns 0; 2 a null pointer or an image without buffer; 1 an image of another type, a mask of
+ *  another type or size (or without buffer), or another method (nothing changed). Logs the view
+ *  lines of the image, then of the mask. */
 OCUVEX_API int32_t OCUVEX_CALL inpaint(ImageHandle* handle, int32_t* width, int32_t* height,
                                        PixelType* type, ImageHandle* maskHandle,
                                        int32_t* maskWidth, int32_t* maskHeight,

@@ -1,0 +1,68 @@
+// Smoothing, edges and resizing: one OpenCV call each, with fixed settings.
+#include <opencv2/imgproc.hpp>
+
+#include "frame/frame.h"
+
+using namespace ocuvex;
+
+namespace {
+
+// The interpolation codes the host may pass: nearest, bilinear, bicubic, area, Lanczos.
+bool knownInterpolation(int32_t code) {
+  return code >= cv::INTER_NEAREST && code <= cv::INTER_LANCZOS4;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t blur(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type,
+             int32_t kernelWidth, int32_t kernelHeight) {
+  const ImageRef image{handle, width, height, type};
+  if (!image.complete()) return kNoData;
+  return guarded([&] {
+    cv::Mat view = wrapImage(image);
+    if (view.empty()) return int32_t{kNoData};
+    // OpenCV rejects a box below one pixel; refused before filtering, the pixels stay as they were.
+    if (kernelWidth < 1 || kernelHeight < 1) return int32_t{kError};
+    // Filtered apart and copied in whole, so that an error inside the filter leaves the pixels.
+    cv::Mat smoothed;
+    cv::blur(view, smoothed, cv::Size(kernelWidth, kernelHeight), cv::Point(-1, -1),
+             cv::BORDER_REFLECT_101);
+    smoothed.copyTo(view);
+    return view.type() == *type ? int32_t{kOk} : int32_t{kTypeChanged};
+  });
+}
+
+int32_t canny(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type,
+              double threshold1, double threshold2) {
+  const ImageRef image{handle, width, height, type};
+  if (!image.complete()) return kNoData;
+  return guarded([&] {
+    const cv::Mat grey = convertImage(wrapImage(image), CV_8UC1);
+    if (grey.empty()) return int32_t{kNoData};
+    cv::Mat edges;
+    cv::Canny(grey, edges, threshold1, threshold2, 3, false);
+    return storeResult(edges, image);
+  });
+}
+
+int32_t resize(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type,
+               const int32_t* newWidth, const int32_t* newHeight, int32_t interpolation) {
+  const ImageRef image{handle, width, height, type};
+  if (!image.complete() || !newWidth || !newHeight) return kNoData;
+  return guarded([&] {
+    const cv::Mat view = wrapImage(image);
+    if (view.empty()) return int32_t{kNoData};
+    if (*newWidth < 1 || *newHeight < 1 || !knownInterpolation(interpolation))
+      return int32_t{kError};
+    // Resized straight into the new buffer, whose allocation refuses a size beyond the limit.
+    PendingResult resized;
+    const int32_t status = resized.allocate(*newHeight, *newWidth, view.type());
+    if (status != kOk) return status;
+    cv::resize(view, resized.matrix(), resized.matrix().size(), 0, 0, interpolation);
+    return resized.commit(image);
+  });
+}
+
+}  // extern "C"

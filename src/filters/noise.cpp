@@ -1,0 +1,83 @@
+// Noise images of the caller's size and type, and inpainting under a mask.
+#include <opencv2/photo.hpp>
+
+#include "frame/frame.h"
+#include "pointops/values.h"
+
+using namespace ocuvex;
+
+namespace {
+
+// The images OpenCV's inpainting restores here: 8-bit with one or three channels.
+bool restorable(const cv::Mat& image) { return image.type() == CV_8UC1 || image.type() == CV_8UC3; }
+
+bool knownMethod(int32_t method) { return method == cv::INPAINT_NS || method == cv::INPAINT_TELEA; }
+
+}  // namespace
+
+extern "C" {
+
+int32_t gaussianNoise(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type,
+                      double mean, double standardDeviation) {
+  const ImageRef image{handle, width, height, type};
+  if (!image.complete()) return kNoData;
+  return guarded([&] {
+    const cv::Mat view = wrapImage(image);
+    if (view.empty()) return int32_t{kNoData};
+    PendingResult noise;
+    const int32_t status = noise.allocate(view.rows, view.cols, view.type());
+    if (status != kOk) return status;
+    // Drawn in 64-bit floating point and clamped before they are stored: OpenCV would turn a draw
+    // beyond the 32-bit integer range into 0 instead of the integer type's limit.
+    cv::Mat draws(view.size(), CV_MAKETYPE(CV_64F, view.channels()));
+    cv::randn(draws, mean, standardDeviation);
+    clampToDepth(draws, view.depth());
+    draws.convertTo(noise.matrix(), view.depth());
+    return noise.commit(image);
+  });
+}
+
+int32_t saltPepperNoise(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type,
+                        double value1, double value2) {
+  const ImageRef image{handle, width, height, type};
+  if (!image.complete()) return kNoData;
+  return guarded([&] {
+    const cv::Mat view = wrapImage(image);
+    if (view.empty()) return int32_t{kNoData};
+    // The masks select whole pixels of one channel (OpenCV 4.6 would apply three-channel masks
+    // channel by channel).
+    if (view.channels() != 1) return int32_t{kError};
+    PendingResult noise;
+    const int32_t status = noise.allocate(view.rows, view.cols, view.type());
+    if (status != kOk) return status;
+    cv::Mat& pixels = noise.matrix();
+    cv::randu(pixels, 0, 255);
+    const cv::Mat low = pixels < 128;
+    const cv::Mat high = pixels > 127;
+    pixels.setTo(pixelValue(value2, pixels.depth()), high);
+    pixels.setTo(pixelValue(value1, pixels.depth()), low);
+    return noise.commit(image);
+  });
+}
+
+int32_t inpaint(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type,
+                ImageHandle* maskHandle, int32_t* maskWidth, int32_t* maskHeight,
+                PixelType* maskType, int32_t radius, int32_t method) {
+  const ImageRef image{handle, width, height, type};
+  const ImageRef mask{maskHandle, maskWidth, maskHeight, maskType};
+  if (!image.complete() || !mask.complete()) return kNoData;
+  return guarded([&] {
+    const cv::Mat view = wrapImage(image);
+    const cv::Mat marks = wrapImage(mask);
+    if (view.empty()) return int32_t{kNoData};
+    // OpenCV 4.6 also restores 16-bit and float images; they are refused as OpenCV used to.
+    if (!restorable(view) || marks.type() != CV_8UC1 || marks.size != view.size ||
+        !knownMethod(method))
+      return int32_t{kError};
+    cv::Mat restored;
+    cv::inpaint(view, marks, restored, static_cast<double>(radius), method);
+    return storeResult(restored, image);
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,60 @@
+// Overlay and tint: blending two images, and keeping some colour channels of an image.
+#include "frame/frame.h"
+
+using namespace ocuvex;
+
+namespace {
+
+// A weight that is not a number is refused as well: it lies within no range.
+bool validWeight(double weight) { return weight >= 0 && weight <= 1; }
+
+// Per-channel factors (blue, green, red) of a colour code.
+cv::Scalar tintFactors(int32_t colour) {
+  switch (colour) {
+    case 0: return {0, 0, 1};  // red
+    case 1: return {0, 1, 0};  // green
+    case 2: return {1, 0, 0};  // blue
+    case 3: return {1, 1, 0};  // cyan
+    case 4: return {1, 0, 1};  // magenta
+    case 5: return {0, 1, 1};  // yellow
+    default: return {1, 1, 1};
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t overlayImages(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type,
+                      double weight1, ImageHandle* handle2, int32_t* width2, int32_t* height2,
+                      PixelType* type2, double weight2) {
+  const ImageRef first{handle, width, height, type};
+  const ImageRef second{handle2, width2, height2, type2};
+  if (!first.complete() || !second.complete()) return kNoData;
+  return guarded([&] {
+    const cv::Mat a = wrapImage(first);
+    const cv::Mat b = wrapImage(second);
+    if (a.type() != b.type()) return int32_t{kTypeMismatch};
+    if (!validWeight(weight1) || !validWeight(weight2)) return int32_t{kBadWeight};
+    if (a.size != b.size) return int32_t{kSizeMismatch};
+    cv::Mat blend;
+    cv::addWeighted(a, weight1, b, weight2, 0.0, blend, -1);
+    return storeResult(blend, first);
+  });
+}
+
+int32_t tintImage(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type,
+                  int32_t colour) {
+  const ImageRef image{handle, width, height, type};
+  if (!image.complete()) return kNoData;
+  return guarded([&] {
+    const cv::Mat bgr = convertImage(wrapImage(image), CV_8UC3);
+    if (bgr.empty()) return int32_t{kNoData};
+    const cv::Mat factors(bgr.size(), CV_8UC3, tintFactors(colour));
+    cv::Mat tinted;
+    cv::multiply(bgr, factors, tinted, 1.0, -1);
+    return storeResult(tinted, image);
+  });
+}
+
+}  // extern "C"

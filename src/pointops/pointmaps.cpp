@@ -1,0 +1,72 @@
+// Invert and threshold: per-pixel maps of one image.
+#include <cmath>
+
+#include "frame/frame.h"
+
+using namespace ocuvex;
+
+namespace {
+
+struct Bounds {
+  double lower, upper;
+  bool numbers() const { return !std::isnan(lower) && !std::isnan(upper); }
+};
+
+// Each bound is replaced only when it lies beyond its limit, so a bound that is not a number stays.
+Bounds within(Bounds bounds, double low, double high) {
+  return {bounds.lower < low ? low : bounds.lower, bounds.upper > high ? high : bounds.upper};
+}
+
+// The bounds brought into the range of the image's type.
+Bounds clampedBounds(Bounds bounds, int type) {
+  // The 32-bit float limit is 3.4e38 computed in extended precision, not the largest float.
+  const double floatLimit = static_cast<double>(3.4L * std::pow(10.0L, 38));
+  switch (type) {
+    case CV_8UC1: return within(bounds, 0, 255);
+    case CV_16UC1: return within(bounds, 0, 65535);
+    case CV_32FC1: return within(bounds, -floatLimit, floatLimit);
+    default: return bounds;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t invert(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type) {
+  const ImageRef image{handle, width, height, type};
+  if (!image.complete()) return kNoData;
+  return guarded([&] {
+    const cv::Mat view = wrapImage(image);
+    cv::Mat inverted;
+    if (view.type() == CV_32FC1 || view.type() == CV_64FC1) {
+      inverted = -1.0 * view;
+    } else {
+      // The largest 8-bit value carried into the image's type: 255, 255 x 256, or 255 per channel.
+      const cv::Mat maximum =
+          convertImage(cv::Mat(view.size(), CV_8UC1, cv::Scalar(255)), view.type());
+      if (maximum.empty()) return int32_t{kNoData};
+      cv::subtract(maximum, view, inverted, cv::noArray(), -1);
+    }
+    return storeResult(inverted, image);
+  });
+}
+
+int32_t threshold(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type,
+                  double lower, double upper) {
+  const ImageRef image{handle, width, height, type};
+  if (!image.complete()) return kNoData;
+  return guarded([&] {
+    const cv::Mat view = wrapImage(image);
+    if (view.channels() > 1) return int32_t{kMultiChannel};
+    const Bounds bounds = clampedBounds({lower, upper}, view.type());
+    cv::Mat mask = cv::Mat::zeros(view.size(), CV_8UC1);
+    // A bound that is not a number holds for no pixel (OpenCV would round it to an arbitrary
+    // integer for integer types); an image without buffer has no pixel to test.
+    if (bounds.numbers() && !view.empty())
+      cv::inRange(view, cv::Scalar(bounds.lower), cv::Scalar(bounds.upper), mask);
+    return storeResult(convertImage(mask, CV_8UC1), image);
+  });
+}
+
+}  // extern "C"
