@@ -66,6 +66,11 @@ inline void mapCamera(int camera, const std::vector<cv::Mat>& frames) {
   setenv(cv::format("OCUVEX_CAMERA_%d", camera).c_str(), (folder / "frame%02d.png").c_str(), 1);
 }
 
+// OpenCV's gPhoto2 backend, tried for every input that opens as nothing else, enumerates USB
+// devices through a port driver that it unloads again, leaking what it allocated there (beyond
+// the reach of leak suppressions, the driver being gone). No test uses a gPhoto2 camera.
+inline void withoutGphotoCameras() { setenv("OPENCV_VIDEOIO_PRIORITY_GPHOTO2", "0", 1); }
+
 inline cv::Mat colourImage(const std::string& path) { return cv::imread(path, cv::IMREAD_COLOR); }
 
 // A frame in which no board can be found.

@@ -67,6 +67,7 @@ class CalibrateCameraTest : public ::testing::Test {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("QT_QPA_PLATFORM");
+    calibtest::withoutGphotoCameras();
   }
   calibtest::WorkFolder folder_;
 };

@@ -252,6 +252,7 @@ TEST(CalibrationRunImageList, OpenCvErrorEndsTheRunAndClosesTheWindow) {
 }
 
 TEST(CalibrationRunSettings, InvalidSettingsPrepareNoWindow) {
+  calibtest::withoutGphotoCameras();
   calibtest::WorkFolder folder;
   ScriptedWindow window({});
   Model model;
