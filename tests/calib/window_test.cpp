@@ -1,6 +1,5 @@
 // The real window: calibrateCamera under a virtual display, ended by real key presses.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,24 +73,24 @@ class CalibrationWindowOnDisplay : public ::testing::Test {
   void SetUp() override {
     if (!installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/deps installs it)";
     ASSERT_TRUE(installed("xdotool")) << "xdotool is needed to press keys in the window";
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
+    // A display number of this process's own, so that tests running side by side do not meet.
+    int display = 100 + getpid() % 800;
+    while (std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock")) ++display;
+    const std::string name = ":" + std::to_string(display);
     server_ = fork();
     ASSERT_GE(server_, 0);
     if (server_ == 0) {
-      close(ready[0]);
-      const std::string fd = std::to_string(ready[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
       _exit(127);
     }
-    close(ready[1]);
-    pollfd wait{ready[0], POLLIN, 0};
-    char number[16] = {};
-    const bool started = poll(&wait, 1, 20000) == 1 && read(ready[0], number, 15) > 0;
-    close(ready[0]);
-    ASSERT_TRUE(started) << "Xvfb did not start";
-    setenv("DISPLAY", (":" + std::to_string(std::atoi(number))).c_str(), 1);
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+    for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i) {
+      ASSERT_EQ(waitpid(server_, nullptr, WNOHANG), 0) << "Xvfb ended before it was ready";
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(std::filesystem::exists(socket)) << "Xvfb did not start";
+    setenv("DISPLAY", name.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("QT_QPA_PLATFORM");
   }
