@@ -65,7 +65,8 @@ class Run {
     }
   }
 
-  // Shows every image of the list undistorted, until a key ends the review.
+  // Shows every image of the list undistorted, until a key ends the review. It needs a usable
+  // model: without one (no view was ever collected, or the last calibration failed) it is skipped.
   void review() {
     if (!finiteModel(cameraMatrix_, distCoeffs_)) return;
     const cv::Mat newCamera =
