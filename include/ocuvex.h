@@ -589,14 +589,36 @@ OCUVEX_API int32_t OCUVEX_CALL fourCCIntToString(char* buffer, const int32_t* co
 /* ===================================================================== calibration ========== */
 
 /**
- * Interactive calibration in the window "Image View" (keys: g start capturing, u toggle the
- * undistorted preview, Esc end). camera: camera number; a negative number's text names an
- * image-list or video file. outputFile: parameter file ("" = "CameraCalibration.xml"); pattern:
- * "CHESSBOARD", "CIRCLES_GRID" or "ASYMMETRIC_CIRCLES_GRID"; boardWidth, boardHeight: points per
- * row and rows. cameraMatrix (out, 9), distortionCoefficients (out, 5), averageError (out, 1):
- * written after every successful calibration only. autoRun, frameCount, delay (ms),
- * zeroTangentDist, fixPrincipalPoint, aspectRatio.
- * Returns 0 ended calibrated; 1 ended otherwise; -1 invalid settings.
+ * Interactive camera calibration inside one call, in the window "Image View".
+ *   camera (in): camera number, written as its signed decimal text. A text starting with a digit
+ *     opens that camera (OCUVEX_CAMERA_<camera> in the environment names a video file or image
+ *     sequence to open instead); a negative number's text ("-1") names, in the working directory,
+ *     an image-list storage (XML/YAML, first node a sequence of image paths) or else a video file.
+ *   outputFile (in): path of the calibration parameter file ("" = "CameraCalibration.xml");
+ *     the extension picks OpenCV's storage format. A file that cannot be created is reported on
+ *     standard error; the calibration still counts.
+ *   pattern (in): "CHESSBOARD", "CIRCLES_GRID" or "ASYMMETRIC_CIRCLES_GRID" (case-sensitive).
+ *   boardWidth, boardHeight (in): points per board row, and rows (inner corners of a chessboard).
+ *   cameraMatrix (out, 9 values, row by row fx 0 cx / 0 fy cy / 0 0 1), distortionCoefficients
+ *     (out, 5: k1 k2 p1 p2 k3), averageError (out, 1: RMS reprojection error in pixels): written
+ *     after every successful calibration and never otherwise.
+ *   autoRun (in): non-zero starts capturing at once and ends the call right after the first
+ *     successful calibration, without any key.
+ *   frameCount (in): views to collect before calibrating (lowered to the length of an image list).
+ *   delay (in): milliseconds between two views taken from a camera or video; the key wait per
+ *     image of an image list (at least 1 ms with autoRun).
+ *   zeroTangentDist, fixPrincipalPoint (in): non-zero = on. aspectRatio (in): non-zero fixes
+ *     fx/fy at 1 and is recorded in the parameter file.
+ * Keys: g start capturing (camera or video), u switch the undistorted preview, Esc end; after an
+ * image list has been calibrated its images are shown undistorted, any key shows the next one and
+ * Esc, q or Q ends. The call blocks until the run ends; the square size is 225.
+ * On Linux without a display (none of DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM set) an autoRun
+ * call uses Qt's offscreen platform (it sets QT_QPA_PLATFORM=offscreen in the environment); any
+ * other call writes one line on standard error and returns 1 before a window opens.
+ * Logs the progress lines of the run on standard output; setting messages on standard error.
+ * Returns 0 when the run ended calibrated; 1 otherwise (Esc before a calibration, capturing
+ * restarted, the source ran out, an OpenCV error, no display); -1 invalid settings (no window was
+ * opened, the arrays are untouched); 2 when a pointer argument is null (nothing happens).
  */
 OCUVEX_API int32_t OCUVEX_CALL calibrateCamera(int32_t camera, const char* outputFile,
                                                const char* pattern, int32_t boardWidth,
@@ -607,9 +629,16 @@ OCUVEX_API int32_t OCUVEX_CALL calibrateCamera(int32_t camera, const char* outpu
                                                int32_t zeroTangentDist,
                                                int32_t fixPrincipalPoint, int32_t aspectRatio);
 
-/** Undistort IMAGE_REF (in/out; size and type kept) with cameraMatrix (in, 9 values row by row)
- *  and distortionCoefficients (in, k1 k2 p1 p2 k3). Logs the two matrices.
- *  Returns 0; 2 no buffer; 1 a camera model OpenCV cannot use (image unchanged). */
+/**
+ * Undistort IMAGE_REF (in/out) with the camera model that calibrateCamera returns: cameraMatrix
+ * (in, 9 values row by row) and distortionCoefficients (in, k1 k2 p1 p2 k3). The result keeps the
+ * image's size, pixel type, focal lengths and principal point; places that map from outside the
+ * image become 0. The buffer is re-allocated.
+ * Logs "cameraMatrix from undistort: " and "distCoeffs from undistort: " with each matrix in
+ * OpenCV's text form.
+ * Returns 0; 2 no buffer or a null pointer (nothing changed); 1 a camera model OpenCV cannot use
+ * (non-finite values or a singular camera matrix; the image unchanged).
+ */
 OCUVEX_API int32_t OCUVEX_CALL undistort(ImageHandle* handle, int32_t* width, int32_t* height,
                                          PixelType* type, const double* cameraMatrix,
                                          const double* distortionCoefficients);
