@@ -7,9 +7,10 @@ using namespace ocuvex;
 
 namespace {
 
-// The interpolation codes the host may pass: nearest, bilinear, bicubic, area, Lanczos.
+// The interpolation codes OpenCV knows: nearest, bilinear, bicubic, area, Lanczos, and its exact
+// bilinear and nearest variants; others are refused before OpenCV sees them.
 bool knownInterpolation(int32_t code) {
-  return code >= cv::INTER_NEAREST && code <= cv::INTER_LANCZOS4;
+  return code >= cv::INTER_NEAREST && code <= cv::INTER_NEAREST_EXACT;
 }
 
 }  // namespace

@@ -5,8 +5,8 @@ using namespace ocuvex;
 
 namespace {
 
-// A weight that is not a number is refused as well: it lies within no range.
-bool validWeight(double weight) { return weight >= 0 && weight <= 1; }
+// Only a weight above 1 or below 0 is refused; one that is not a number passes, as hosts expect.
+bool validWeight(double weight) { return !(weight > 1 || weight < 0); }
 
 // Per-channel factors (blue, green, red) of a colour code.
 cv::Scalar tintFactors(int32_t colour) {

@@ -186,7 +186,7 @@ TEST_P(FiltersResizeRefusals, LeaveTheImageUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(Arguments, FiltersResizeRefusals,
                          ::testing::Values(ResizeRefusal{0, 5, 1, 1}, ResizeRefusal{5, -1, 1, 1},
-                                           ResizeRefusal{5, 5, 5, 1}, ResizeRefusal{5, 5, 7, 1},
+                                           ResizeRefusal{5, 5, 8, 1}, ResizeRefusal{5, 5, 7, 1},
                                            ResizeRefusal{5, 5, -1, 1},
                                            ResizeRefusal{50000, 50000, 0,
                                                          4}));  // 20 GB: beyond the buffer limit

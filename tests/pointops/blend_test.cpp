@@ -86,8 +86,15 @@ INSTANTIATE_TEST_SUITE_P(Order, PointopsOverlayRefusals,
                          ::testing::Values(OverlayRefusal{0, 16, 11, 2, 2, 12},
                                            OverlayRefusal{0, 0, 11, 1.0000001, 0.5, 11},
                                            OverlayRefusal{0, 0, 11, 0.5, -0.1, 11},
-                                           OverlayRefusal{0, 0, 10, kNaN, 0.5, 11},
                                            OverlayRefusal{0, 0, 11, 0.5, 0.5, 16}));
+
+TEST(PointopsOverlay, AWeightThatIsNotANumberPassesTheRangeTest) {
+  host::Image first = host::Image::of(cv::Mat(2, 2, CV_32FC1, cv::Scalar(1)));
+  host::Image second = host::Image::of(cv::Mat(2, 2, CV_32FC1, cv::Scalar(2)));
+  host::Capture quiet;
+  EXPECT_EQ(overlayImages(HOST_REF(first), kNaN, HOST_REF(second), 0.5), 0);
+  EXPECT_TRUE(std::isnan(first.pixels().at<float>(0, 0)));
+}
 
 struct TintCase {
   int32_t colour;
