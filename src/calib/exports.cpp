@@ -48,6 +48,7 @@ int32_t undistort(ImageHandle* handle, int32_t* width, int32_t* height, PixelTyp
                   const double* cameraMatrix, const double* distortionCoefficients) {
   const ImageRef image{handle, width, height, type};
   if (!image.complete() || !cameraMatrix || !distortionCoefficients) return kNoData;
+  if (!checkReadable("undistort", image)) return kBadHandle;
   return guarded([&] {
     const cv::Mat view = wrapImage(image);
     if (view.empty()) return int32_t{kNoData};

@@ -21,6 +21,7 @@ int32_t blur(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* ty
              int32_t kernelWidth, int32_t kernelHeight) {
   const ImageRef image{handle, width, height, type};
   if (!image.complete()) return kNoData;
+  if (!checkReadable("blur", image)) return kBadHandle;
   return guarded([&] {
     cv::Mat view = wrapImage(image);
     if (view.empty()) return int32_t{kNoData};
@@ -39,6 +40,7 @@ int32_t canny(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* t
               double threshold1, double threshold2) {
   const ImageRef image{handle, width, height, type};
   if (!image.complete()) return kNoData;
+  if (!checkReadable("canny", image)) return kBadHandle;
   return guarded([&] {
     const cv::Mat grey = convertImage(wrapImage(image), CV_8UC1);
     if (grey.empty()) return int32_t{kNoData};
@@ -52,6 +54,7 @@ int32_t resize(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* 
                const int32_t* newWidth, const int32_t* newHeight, int32_t interpolation) {
   const ImageRef image{handle, width, height, type};
   if (!image.complete() || !newWidth || !newHeight) return kNoData;
+  if (!checkReadable("resize", image)) return kBadHandle;
   return guarded([&] {
     const cv::Mat view = wrapImage(image);
     if (view.empty()) return int32_t{kNoData};

@@ -21,6 +21,7 @@ int32_t gaussianNoise(ImageHandle* handle, int32_t* width, int32_t* height, Pixe
                       double mean, double standardDeviation) {
   const ImageRef image{handle, width, height, type};
   if (!image.complete()) return kNoData;
+  if (!checkReadable("gaussianNoise", image)) return kBadHandle;
   return guarded([&] {
     const cv::Mat view = wrapImage(image);
     if (view.empty()) return int32_t{kNoData};
@@ -41,6 +42,7 @@ int32_t saltPepperNoise(ImageHandle* handle, int32_t* width, int32_t* height, Pi
                         double value1, double value2) {
   const ImageRef image{handle, width, height, type};
   if (!image.complete()) return kNoData;
+  if (!checkReadable("saltPepperNoise", image)) return kBadHandle;
   return guarded([&] {
     const cv::Mat view = wrapImage(image);
     if (view.empty()) return int32_t{kNoData};
@@ -66,6 +68,7 @@ int32_t inpaint(ImageHandle* handle, int32_t* width, int32_t* height, PixelType*
   const ImageRef image{handle, width, height, type};
   const ImageRef mask{maskHandle, maskWidth, maskHeight, maskType};
   if (!image.complete() || !mask.complete()) return kNoData;
+  if (!checkReadable("inpaint", image) || !checkReadable("inpaint", mask)) return kBadHandle;
   return guarded([&] {
     const cv::Mat view = wrapImage(image);
     const cv::Mat marks = wrapImage(mask);

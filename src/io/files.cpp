@@ -29,6 +29,7 @@ int32_t readImage(ImageHandle* handle, int32_t* width, int32_t* height, PixelTyp
                   const char* path) {
   const ImageRef image{handle, width, height, type};
   if (!image.complete() || !path) return kNoData;
+  if (!checkReplaceable("readImage", image.handle)) return kBadHandle;
   return guarded([&]() -> int32_t {
     logCurrentImage(image);
     cv::Mat loaded;
@@ -46,6 +47,7 @@ int32_t writeImage(ImageHandle* handle, int32_t* width, int32_t* height, PixelTy
                    const char* path, int32_t pngCompression, int32_t jpegQuality) {
   const ImageRef image{handle, width, height, type};
   if (!image.complete() || !path) return kNoData;
+  if (!checkReadable("writeImage", image)) return kBadHandle;
   return guarded([&]() -> int32_t {
     const cv::Mat view = wrapImage(image);
     try {

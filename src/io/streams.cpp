@@ -15,6 +15,7 @@ cv::VideoCapture* captureOf(StreamHandle stream) {
 }
 
 void releaseStream(StreamHandle* stream) {
+  unregisterObject(captureOf(*stream));
   delete captureOf(*stream);
   *stream = 0;
 }
@@ -27,6 +28,7 @@ int32_t openStream(StreamHandle* stream, int32_t notOpened, Open open) {
   auto capture = std::make_unique<cv::VideoCapture>();
   releaseStream(stream);
   if (!open(*capture) || !capture->isOpened()) return notOpened;
+  registerStream(capture.get());
   *stream = handleFromAddress(capture.release());
   return kOk;
 }
@@ -37,6 +39,7 @@ extern "C" {
 
 int32_t openCameraStream(StreamHandle* stream, int32_t camera) {
   if (!stream) return kNoData;
+  if (!checkStream("openCameraStream", stream)) return kBadHandle;
   return guarded([&] {
     return openStream(stream, kNoCamera, [&](cv::VideoCapture& capture) {
       return platform::openCamera(capture, camera);
@@ -46,6 +49,7 @@ int32_t openCameraStream(StreamHandle* stream, int32_t camera) {
 
 int32_t openFileStream(StreamHandle* stream, const char* path) {
   if (!stream || !path) return kNoData;
+  if (!checkStream("openFileStream", stream)) return kBadHandle;
   return guarded([&] {
     return openStream(stream, kNoVideoFile,
                       [&](cv::VideoCapture& capture) { return capture.open(std::string(path)); });
@@ -54,6 +58,7 @@ int32_t openFileStream(StreamHandle* stream, const char* path) {
 
 int32_t closeStream(StreamHandle* stream) {
   if (!stream) return kNoData;
+  if (!checkStream("closeStream", stream)) return kBadHandle;
   return guarded([&]() -> int32_t {
     releaseStream(stream);
     return kOk;
@@ -64,6 +69,9 @@ int32_t readImageFromCameraStream(const StreamHandle* stream, ImageHandle* handl
                                   int32_t* height, PixelType* type) {
   const ImageRef image{handle, width, height, type};
   if (!stream || !image.complete()) return kNoData;
+  if (!checkStream("readImageFromCameraStream", stream) ||
+      !checkReplaceable("readImageFromCameraStream", image.handle))
+    return kBadHandle;
   return guarded([&]() -> int32_t {
     wrapImage(image);
     cv::VideoCapture* capture = captureOf(*stream);
@@ -76,6 +84,7 @@ int32_t readImageFromCameraStream(const StreamHandle* stream, ImageHandle* handl
 
 int32_t readPropertyFromCameraStream(const StreamHandle* stream, int32_t property, double* value) {
   if (!stream || !value) return kNoData;
+  if (!checkStream("readPropertyFromCameraStream", stream)) return kBadHandle;
   return guarded([&]() -> int32_t {
     const cv::VideoCapture* capture = captureOf(*stream);
     *value = capture ? capture->get(property) : 0.0;
@@ -85,6 +94,7 @@ int32_t readPropertyFromCameraStream(const StreamHandle* stream, int32_t propert
 
 int32_t writePropertyFromCameraStream(const StreamHandle* stream, int32_t property, double* value) {
   if (!stream || !value) return kNoData;
+  if (!checkStream("writePropertyFromCameraStream", stream)) return kBadHandle;
   return guarded([&]() -> int32_t {
     cv::VideoCapture* capture = captureOf(*stream);
     if (!capture) {
@@ -102,6 +112,7 @@ int32_t snapshot(ImageHandle* handle, int32_t* width, int32_t* height, PixelType
                  int32_t camera) {
   const ImageRef image{handle, width, height, type};
   if (!image.complete()) return kNoData;
+  if (!checkReplaceable("snapshot", image.handle)) return kBadHandle;
   return guarded([&]() -> int32_t {
     wrapImage(image);
     cv::VideoCapture capture;  // closes the camera again whichever way the call ends

@@ -35,6 +35,7 @@ FrameWriter* writerOf(WriterHandle writer) {
 }
 
 void releaseWriter(WriterHandle* writer) {
+  unregisterObject(writerOf(*writer));
   delete writerOf(*writer);  // releasing the writer finishes its file
   *writer = 0;
 }
@@ -58,6 +59,7 @@ int32_t openVideoWriter(WriterHandle* writer, const char* path, const char* four
                         int32_t framesPerSecond, const int32_t* frameWidth,
                         const int32_t* frameHeight, int32_t isColour) {
   if (!writer || !path || !fourcc || !frameWidth || !frameHeight) return kNoData;
+  if (!checkWriter("openVideoWriter", writer)) return kBadHandle;
   return guarded([&]() -> int32_t {
     auto created = std::make_unique<FrameWriter>();
     releaseWriter(writer);
@@ -70,6 +72,7 @@ int32_t openVideoWriter(WriterHandle* writer, const char* path, const char* four
     created->colour = isColour != 0;
     if (!created->writer.open(std::string(path), code, framesPerSecond, size, created->colour))
       return kNoWriter;
+    registerWriter(created.get());
     *writer = handleFromAddress(created.release());
     return kOk;
   });
@@ -79,6 +82,9 @@ int32_t writeImageToVideoWriter(const WriterHandle* writer, ImageHandle* handle,
                                 int32_t* height, PixelType* type) {
   const ImageRef image{handle, width, height, type};
   if (!writer || !image.complete()) return kNoData;
+  if (!checkWriter("writeImageToVideoWriter", writer) ||
+      !checkReadable("writeImageToVideoWriter", image))
+    return kBadHandle;
   return guarded([&]() -> int32_t {
     const cv::Mat frame = wrapImage(image);
     if (frame.empty()) return kNoData;
@@ -94,6 +100,7 @@ int32_t writeImageToVideoWriter(const WriterHandle* writer, ImageHandle* handle,
 
 int32_t closeVideoWriter(WriterHandle* writer) {
   if (!writer) return kNoData;
+  if (!checkWriter("closeVideoWriter", writer)) return kBadHandle;
   return guarded([&]() -> int32_t {
     releaseWriter(writer);
     return kOk;

@@ -8,7 +8,8 @@ using namespace ocuvex;
 namespace {
 
 struct Operation {
-  double neutral;  // every element of the second operand when no second image is given
+  const char* name;  // the export, for the handle check's refusal line
+  double neutral;    // every element of the second operand when no second image is given
   void (*apply)(const cv::Mat& left, const cv::Mat& right, cv::Mat& result);
 };
 
@@ -32,10 +33,10 @@ void divideStep(const cv::Mat& left, const cv::Mat& right, cv::Mat& result) {
   result.setTo(0, zeroDivisor);
 }
 
-const Operation kAdd{0, addStep};
-const Operation kSubtract{0, subtractStep};
-const Operation kMultiply{1, multiplyStep};
-const Operation kDivide{1, divideStep};
+const Operation kAdd{"addImages", 0, addStep};
+const Operation kSubtract{"subtractImages", 0, subtractStep};
+const Operation kMultiply{"multiplyImages", 1, multiplyStep};
+const Operation kDivide{"divideImages", 1, divideStep};
 
 // The scalar in every element, as the image's type stores it: rounded and saturated for integer
 // types.
@@ -49,6 +50,8 @@ int32_t combine(const Operation& operation, const ImageRef& first, const ImageRe
   if (!first.complete()) return kNoData;
   // The second image is absent with a null handle pointer or a handle of 0.
   if (second.handle && *second.handle != 0 && !second.complete()) return kNoData;
+  if (!checkReadable(operation.name, first) || !checkReadable(operation.name, second))
+    return kBadHandle;
   return guarded([&] {
     const cv::Mat a = wrapImage(first);
     cv::Mat b = second.handle ? wrapImage(second) : cv::Mat();

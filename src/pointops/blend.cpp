@@ -31,6 +31,8 @@ int32_t overlayImages(ImageHandle* handle, int32_t* width, int32_t* height, Pixe
   const ImageRef first{handle, width, height, type};
   const ImageRef second{handle2, width2, height2, type2};
   if (!first.complete() || !second.complete()) return kNoData;
+  if (!checkReadable("overlayImages", first) || !checkReadable("overlayImages", second))
+    return kBadHandle;
   return guarded([&] {
     const cv::Mat a = wrapImage(first);
     const cv::Mat b = wrapImage(second);
@@ -47,6 +49,7 @@ int32_t tintImage(ImageHandle* handle, int32_t* width, int32_t* height, PixelTyp
                   int32_t colour) {
   const ImageRef image{handle, width, height, type};
   if (!image.complete()) return kNoData;
+  if (!checkReadable("tintImage", image)) return kBadHandle;
   return guarded([&] {
     const cv::Mat bgr = convertImage(wrapImage(image), CV_8UC3);
     if (bgr.empty()) return int32_t{kNoData};

@@ -36,6 +36,7 @@ extern "C" {
 int32_t invert(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type) {
   const ImageRef image{handle, width, height, type};
   if (!image.complete()) return kNoData;
+  if (!checkReadable("invert", image)) return kBadHandle;
   return guarded([&] {
     const cv::Mat view = wrapImage(image);
     cv::Mat inverted;
@@ -56,6 +57,7 @@ int32_t threshold(ImageHandle* handle, int32_t* width, int32_t* height, PixelTyp
                   double lower, double upper) {
   const ImageRef image{handle, width, height, type};
   if (!image.complete()) return kNoData;
+  if (!checkReadable("threshold", image)) return kBadHandle;
   return guarded([&] {
     const cv::Mat view = wrapImage(image);
     if (view.channels() > 1) return int32_t{kMultiChannel};

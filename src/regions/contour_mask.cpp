@@ -41,6 +41,7 @@ int32_t maskFromContour(ImageHandle* handle, int32_t* width, int32_t* height, Pi
                         int32_t* points, int32_t pointCount, double* area, double* length) {
   const ImageRef image{handle, width, height, type};
   if (!image.complete() || !points || !area || !length) return kNoData;
+  if (!checkReplaceable("maskFromContour", image.handle)) return kBadHandle;
   // No mask can be drawn without a size, and there is no polygon without a point.
   if (*width <= 0 || *height <= 0 || pointCount < 1) return kNoData;
   return guarded([&] {

@@ -49,6 +49,9 @@ int32_t calculateContours(ImageHandle* handle, int32_t* width, int32_t* height, 
   const ImageRef image{handle, width, height, type};
   const ImageRef table{tableHandle, tableWidth, tableHeight, tableType};
   if (!image.complete() || !table.complete()) return kNoData;
+  if (!checkReadable("calculateContours", image) ||
+      !checkReplaceable("calculateContours", table.handle))
+    return kBadHandle;
   return guarded([&] {
     // The contour search leaves its input alone, so it runs on the view itself.
     const cv::Mat view = wrapImage(image);

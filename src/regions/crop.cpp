@@ -37,6 +37,7 @@ int32_t cropImage(ImageHandle* handle, int32_t* width, int32_t* height, PixelTyp
                   const int32_t* corners) {
   const ImageRef image{handle, width, height, type};
   if (!image.complete() || !corners) return kNoData;
+  if (!checkReadable("cropImage", image)) return kBadHandle;
   return guarded([&] {
     const cv::Mat view = wrapImage(image);
     const Span span = cornerSpan(corners);
@@ -55,6 +56,8 @@ int32_t ROIFromMask(ImageHandle* handle, int32_t* width, int32_t* height, PixelT
   const ImageRef image{handle, width, height, type};
   const ImageRef mask{maskHandle, maskWidth, maskHeight, maskType};
   if (!image.complete() || !mask.complete()) return kNoData;
+  if (!checkReadable("ROIFromMask", image) || !checkReadable("ROIFromMask", mask))
+    return kBadHandle;
   return guarded([&] {
     const cv::Mat view = wrapImage(image);
     // A mask without buffer, or of a type that is not converted, comes out empty: it selects all.

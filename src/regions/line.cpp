@@ -29,6 +29,7 @@ int32_t extractLine(ImageHandle* handle, int32_t* width, int32_t* height, PixelT
                     const int32_t* line, int32_t connectivity, double* profile, int32_t* count) {
   const ImageRef image{handle, width, height, type};
   if (!image.complete() || !line || !profile || !count) return kNoData;
+  if (!checkReadable("extractLine", image)) return kBadHandle;
   return guarded([&] {
     const cv::Mat view = wrapImage(image);
     // The only two walks a line iterator knows.

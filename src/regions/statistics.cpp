@@ -34,6 +34,7 @@ int32_t statistics(ImageHandle* handle, int32_t* width, int32_t* height, PixelTy
   if (!image.complete() || !mask.complete() || !mean || !standardDeviation || !minimum ||
       !maximum || !pixelCount)
     return kNoData;
+  if (!checkReadable("statistics", image) || !checkReadable("statistics", mask)) return kBadHandle;
   return guarded([&] {
     // The measures only read, so they run on the view itself.
     const cv::Mat view = wrapImage(image);
