@@ -20,6 +20,14 @@
  * documentation says otherwise, a failing call changes nothing of the caller's. A required pointer
  * argument that is null gives OCUVEX_NO_DATA (2) before anything changes.
  *
+ * Handle checks: every export first checks the handles it is given. An image whose pixels it reads
+ * must have a handle of 0 or of a live buffer of the library, and width x height x bytes per pixel
+ * must fit that buffer; an image it only replaces must have a handle of 0 or of a live buffer; a
+ * stream or writer handle must be 0 or a live stream or writer. Otherwise the call returns
+ * OCUVEX_BAD_HANDLE (20), changes nothing and writes one line to standard error. The caller's
+ * remaining duties: pointers to valid memory, arrays of the documented sizes, and no two calls on
+ * one image, stream or writer at the same time.
+ *
  * Diagnostic lines go to standard output, one line per event, each written and flushed whole.
  *
  * Handles (images, capture streams, video writers) are 64-bit integers holding the address as a
@@ -86,7 +94,9 @@ enum ErrorCode {
   OCUVEX_SIZE_MISMATCH = 16,    /**< the two images' sizes differ */
   OCUVEX_NO_WRITER = 17,        /**< video writer not created, or no writer given */
   /* 18 is never returned. */
-  OCUVEX_NO_VIDEO_FILE = 19     /**< video file not opened */
+  OCUVEX_NO_VIDEO_FILE = 19,    /**< video file not opened */
+  OCUVEX_BAD_HANDLE = 20        /**< the handle does not name a live object of the library, or its
+                                     image does not fit its buffer (one line on standard error) */
 };
 
 /* ===================================================================== buffers and values == */
@@ -261,37 +271,79 @@ OCUVEX_API int32_t OCUVEX_CALL inpaint(ImageHandle* handle, int32_t* width, int3
 
 /* ===================================================================== regions ============== */
 
-/** Crop to a rectangle: IMAGE_REF (in/out), corners (in: x1, y1, x2, y2; the larger coordinate of
- *  each pair is exclusive, equal ones mean one column or line). Returns 0; 13 rectangle not
- *  inside the image; 2 no data. */
+/*
+ * Corner rectangle: four int32 x1, y1, x2, y2, two opposite corners in either order (x along a
+ * line, y in lines, both from 0). The larger coordinate of each pair lies one past the last column
+ * or line covered; equal coordinates mean one column or line. cropImage reads this form and
+ * maskFromContour writes it.
+ */
+
+/**
+ * Crop to a corner rectangle.
+ *   IMAGE_REF (in/out): on success holds the crop, width and height those of the rectangle, type
+ *     kept (any type).
+ *   corners (in): x1, y1, x2, y2 as above; read only.
+ * Returns 0; 2 corners null; 13 the rectangle is not inside the image (also for an image without
+ * buffer); 5 or 4 when the crop's buffer cannot be allocated. On every failure the image is
+ * unchanged. Logs the frame's view line, then free, allocate and view lines of the write-back.
+ */
 OCUVEX_API int32_t OCUVEX_CALL cropImage(ImageHandle* handle, int32_t* width, int32_t* height,
                                          PixelType* type, const int32_t* corners);
 
-/** Keep pixels where the mask is non-zero, set the others to the background (0 converted to the
- *  image's type): IMAGE_REF image (in/out), IMAGE_REF mask (in; any type, converted to type 0; no
- *  buffer selects all). Returns 0; 8 width or height values differ; 1 masked copy failed; 2. */
+/**
+ * Keep the pixels where the mask is non-zero, set the others to the background.
+ *   IMAGE_REF image (in/out): on success the masked image, same width, height and type.
+ *   IMAGE_REF mask (in, never changed): converted to type 0 first (a colour mask through its grey
+ *     value); a mask without buffer, or of a type outside the five, selects every pixel. Its width
+ *     and height values must equal the image's.
+ * The background is the 8-bit value 0 converted to the image's type: 0 for types 0, 2 and 16,
+ * -3.4e38 for type 5, -1.79e308 for type 6.
+ * Returns 0; 2 a pointer null, or nothing to write back; 8 width or height values differ; 1 the
+ * masked copy failed (for instance an image without buffer against a mask with one). The image is
+ * unchanged on every failure. Logs the view lines of image and mask, the mask's conversion line
+ * (to type 0), the background's (from type 0), then the write-back's lines.
+ */
 OCUVEX_API int32_t OCUVEX_CALL ROIFromMask(ImageHandle* handle, int32_t* width, int32_t* height,
                                            PixelType* type, ImageHandle* maskHandle,
                                            int32_t* maskWidth, int32_t* maskHeight,
                                            PixelType* maskType);
 
 /**
- * Line profile: IMAGE_REF (in, unchanged), line (in: x1, y1, x2, y2), connectivity (in: 4 or 8),
- * profile (out), count (out: number of samples). The caller provides room for
- * (max(|x2-x1|, |y2-y1|) + 1) positions for connectivity 8, (|x2-x1| + |y2-y1| + 1) for 4,
- * computed from the two points before clipping, times 3 samples for type 16, 1 otherwise.
- * Returns 0; 1 connectivity other than 4 or 8 (nothing written).
+ * Line profile: the pixel values met from (x1, y1) to (x2, y2), both ends included, in walk order
+ * (OpenCV's line iterator), the line clipped to the image.
+ *   IMAGE_REF (in, unchanged).
+ *   line (in): x1, y1, x2, y2.
+ *   connectivity (in): 8 (diagonal steps) or 4 (horizontal and vertical steps only).
+ *   profile (out): raw values as doubles, unscaled; one per position, three (blue, green, red)
+ *     for type 16, none for a type outside the five. Nothing beyond count samples is written.
+ *   count (out): number of samples written.
+ * The caller provides room in profile for (max(|x2-x1|, |y2-y1|) + 1) positions for connectivity
+ * 8, (|x2-x1| + |y2-y1| + 1) for 4, computed from the two points before clipping, times 3 for type
+ * 16 and 1 otherwise.
+ * Returns 0 (also with 0 samples for a line that misses the image or an image without buffer); 1
+ * connectivity other than 4 or 8; 2 line, profile or count null. Nothing is written on a failure.
+ * Logs only the view line.
  */
 OCUVEX_API int32_t OCUVEX_CALL extractLine(ImageHandle* handle, int32_t* width, int32_t* height,
                                            PixelType* type, const int32_t* line,
                                            int32_t connectivity, double* profile, int32_t* count);
 
 /**
- * Contour table: IMAGE_REF input (in, type 0, unchanged), IMAGE_REF table (in/out: receives a
- * type-2 image of 2N lines and 3 + P columns; for contour i line 2i holds n, next, first child,
- * x0..x(n-1), line 2i+1 holds 0, previous, parent, y0..y(n-1); 65535 = none; zero padding).
- * Cells keep the low 16 bits: coordinates and counts above 65535 wrap.
- * Returns 0; 14 more than one channel; 7 not type 0; 15 no contour; 2 no buffer.
+ * Contour table: the outlines of all foreground (non-zero) regions with their nesting, as OpenCV's
+ * findContours gives them (all contours with the full hierarchy, straight runs reduced to their
+ * end points).
+ *   IMAGE_REF input (in, unchanged): type 0.
+ *   IMAGE_REF table (in/out): receives a type-2 image of 2N lines and 3 + P columns (N contours, P
+ *     the largest point count); its previous buffer, if any, is freed; a handle of 0 is accepted.
+ *     Contour i, in OpenCV's order, fills two lines:
+ *       line 2i:     n, next at the same level, first child, x of points 0..n-1, then 0s
+ *       line 2i + 1: 0, previous at the same level, parent,  y of points 0..n-1, then 0s
+ *     Links are contour indices; 65535 means none.
+ * Cells keep the low 16 bits of their values: coordinates and counts above 65535 wrap.
+ * Returns, in this order: 2 a pointer null; 14 input has more than one channel; 7 input not type
+ * 0; 2 input without buffer; 15 no contour found; 0 table written (5 or 4 when its buffer cannot
+ * be allocated). On every failure both images are unchanged. Logs the input's view line, then the
+ * table's write-back lines.
  */
 OCUVEX_API int32_t OCUVEX_CALL calculateContours(ImageHandle* handle, int32_t* width,
                                                  int32_t* height, PixelType* type,
@@ -299,22 +351,46 @@ OCUVEX_API int32_t OCUVEX_CALL calculateContours(ImageHandle* handle, int32_t* w
                                                  int32_t* tableHeight, PixelType* tableType);
 
 /**
- * Filled polygon mask: IMAGE_REF (in/out: width and height give the size; becomes a type-0 mask,
- * 255 on and inside the polygon), points (in/out: x, y pairs; the array holds at least four
- * integers, and its first four receive the bounding rectangle x1, y1, x2, y2 with x2, y2 one
- * past), pointCount (in), area, length (out). Logs "Contour area: <a> pixel" and
- * "Contour length: <l> pixel". Returns 0; 10 a point outside 0..width, 0..height (all outputs
- * still produced); 2 width, height or point count not positive (nothing written), or no data.
+ * Filled polygon mask with its measures.
+ *   IMAGE_REF (in/out): only the width and height values are read; on return the image is a
+ *     type-0 mask of that size, 255 on and inside the polygon (8-connected outline), 0 elsewhere,
+ *     parts outside the image clipped.
+ *   points (in/out): pointCount pairs x, y in polygon order, closed (the last point joins the
+ *     first). The array holds at least four integers, also for one point: its first four receive
+ *     the bounding rectangle x1, y1, x2, y2 in corner form (x2, y2 one past the largest x, y,
+ *     held at 2147483647 when that is the largest), the form cropImage reads.
+ *   pointCount (in): number of points.
+ *   area (out): enclosed area in pixels, not oriented.
+ *   length (out): perimeter of the closed polygon in pixels.
+ * A point is in range when 0 <= x <= width and 0 <= y <= height (one past the last column and
+ * line still counts).
+ * Logs "Contour area: <area> pixel" and "Contour length: <length> pixel", then the write-back's
+ * lines.
+ * Returns 0; 10 a point out of range (mask, rectangle, area, length and lines all still
+ * produced); 2 a pointer null, width or height not above 0, or pointCount below 1; 4 the mask's
+ * buffer cannot be allocated. On 2 and 4 nothing is written and nothing is logged.
  */
 OCUVEX_API int32_t OCUVEX_CALL maskFromContour(ImageHandle* handle, int32_t* width,
                                                int32_t* height, PixelType* type, int32_t* points,
                                                int32_t pointCount, double* area, double* length);
 
 /**
- * Statistics of a one-channel image under an optional mask: IMAGE_REF image (in), IMAGE_REF mask
- * (in; handle 0 = whole image), mean, standardDeviation (population), minimum, maximum,
- * pixelCount (out). Logs "Min: ", "Max: ", "Mean: ", "StdDev: " lines.
- * Returns 0; 8 mask size differs; 14 more than one channel; 2 image without buffer.
+ * Statistics of a one-channel image (raw values, any one-channel type) under an optional mask.
+ *   IMAGE_REF image (in, unchanged).
+ *   IMAGE_REF mask (in, unchanged): a handle of 0 measures the whole image; otherwise converted to
+ *     type 0 first (a colour mask through its grey value) and a pixel is measured where the
+ *     converted mask is not 0.
+ *   mean, standardDeviation (out): of the measured pixels; the deviation in population form
+ *     (divided by the number of pixels).
+ *   minimum, maximum (out): smallest and largest measured value.
+ *   pixelCount (out): number of measured pixels.
+ * Note the order: mean and deviation come before minimum and maximum.
+ * Logs the view lines of image and mask, the mask's conversion line (also for a type-0 mask), then
+ * "Min: <v>", "Max: <v>", "Mean: <v>", "StdDev: <v>".
+ * Returns, in this order: 2 a pointer null; 8 the image's width or height value differs from the
+ * mask's size (a mask of a type outside the five has size 0 x 0); 14 image has more than one
+ * channel; 2 image without buffer; 0 measured. On every failure no output is written and no
+ * measure is logged.
  */
 OCUVEX_API int32_t OCUVEX_CALL statistics(ImageHandle* handle, int32_t* width, int32_t* height,
                                           PixelType* type, ImageHandle* maskHandle,
@@ -325,77 +401,152 @@ OCUVEX_API int32_t OCUVEX_CALL statistics(ImageHandle* handle, int32_t* width, i
 
 /* ===================================================================== image files ========== */
 
-/** Read an image file: IMAGE_REF (in/out; handle may be 0; becomes type 0 for one-channel files,
- *  16 otherwise, samples reduced to 8 bits), path (in). Returns 0; 2 the file was not read. */
+/**
+ * Read an image file into an image, replacing what it held.
+ *   IMAGE_REF (in/out): the handle may be 0 on entry; on success the old buffer is freed and the
+ *     four values describe the file: type 0 for a file the decoder reports as one channel, 16
+ *     (blue, green, red) for every other file; samples are reduced to 8 bits and an alpha
+ *     channel is dropped.
+ *   path (in): the file, as OpenCV's codecs read it (the format is recognised from the content).
+ * Returns 0; 2 the file was not read (missing, unreadable, not an image, decoder error) or path
+ * is null: the image is unchanged. Logs only the frame's lines ("pointer to read from", then the
+ * free, allocate and view lines of the write-back).
+ */
 OCUVEX_API int32_t OCUVEX_CALL readImage(ImageHandle* handle, int32_t* width, int32_t* height,
                                          PixelType* type, const char* path);
 
-/** Write an image file, format from the extension: IMAGE_REF (in, unchanged), path (in),
- *  pngCompression (0..9), jpegQuality (0..100). Returns 0; 3 not written. */
+/**
+ * Write an image into a file; the file name's extension selects the format.
+ *   IMAGE_REF (in): never changed, the buffer is not re-allocated.
+ *   path (in): the file to create or overwrite.
+ *   pngCompression (in): PNG compression level, 0..9; jpegQuality (in): JPEG quality, 0..100.
+ *     Both are always passed to the encoder, which uses the one that concerns it.
+ * Returns 0 the file was written; 3 it was not: no encoder for the extension, the file could not
+ * be created (for example in a folder that does not exist), the encoder failed, or the image has
+ * no buffer; 2 path is null. Logs "pointer to read from <handle>".
+ */
 OCUVEX_API int32_t OCUVEX_CALL writeImage(ImageHandle* handle, int32_t* width, int32_t* height,
                                           PixelType* type, const char* path,
                                           int32_t pngCompression, int32_t jpegQuality);
 
 /* ===================================================================== capture streams ====== */
 
-/** Open camera number camera into stream (in/out; what it held is released first). The
- *  environment variable OCUVEX_CAMERA_<camera>, when set, names a source to open instead.
- *  Returns 0; 9 not opened (stream 0). */
+/*
+ * A stream handle holds a capture stream (a camera or a video file) that the library opened.
+ * Set it to 0 before its first use; opening into it releases what it held first, whatever the
+ * outcome; closeStream releases it. Calls on one stream must not overlap.
+ *
+ * Cameras without hardware: opening camera number <n> (openCameraStream, snapshot, and the
+ * calibration's camera) first looks at the environment variable OCUVEX_CAMERA_<n>, for example
+ * OCUVEX_CAMERA_0. When it is set, its value is opened as OpenCV opens a source by name (a video
+ * file, an image sequence pattern such as frames/%03d.png, a stream address) in place of the
+ * device.
+ *
+ * Opening by camera number probes OpenCV's capture backends and may take a noticeable time (about
+ * 100 ms where no device exists); snapshot pays it on every call.
+ */
+
+/** Open camera number camera (OpenCV's numbering, 0 the first camera) into stream (in/out).
+ *  Returns 0 opened; 9 not opened (stream 0; what it held is released); 2 stream is null;
+ *  1 OpenCV raised an error while opening (stream 0). */
 OCUVEX_API int32_t OCUVEX_CALL openCameraStream(StreamHandle* stream, int32_t camera);
 
-/** Open a video file into stream (in/out; what it held is released first).
- *  Returns 0; 19 not opened (stream 0). */
+/** Open a video file (or anything OpenCV opens by name) into stream (in/out).
+ *  Returns 0 opened; 19 not opened (stream 0; what it held is released); 2 stream or path is
+ *  null; 1 OpenCV raised an error while opening (stream 0). */
 OCUVEX_API int32_t OCUVEX_CALL openFileStream(StreamHandle* stream, const char* path);
 
-/** Release the stream and set it to 0. Returns 0. */
+/** Release the stream (nothing for 0) and set it to 0; closing twice is harmless.
+ *  Returns 0; 2 stream is null. */
 OCUVEX_API int32_t OCUVEX_CALL closeStream(StreamHandle* stream);
 
-/** Read the next frame of a stream into IMAGE_REF (in/out). Returns 0; 2 no frame (image
- *  unchanged). */
+/**
+ * Read the next frame of a stream (camera or file) into an image.
+ *   stream (in, not changed); IMAGE_REF (in/out): receives the frame as the capture delivers it
+ *   (type 16 for usual cameras and video files).
+ * Returns 0 frame stored; 2 no frame (end of a file, device error, stream 0): the image keeps its
+ * content, and a file stream at its end gives 2 on every further call; 2 also for a null pointer;
+ * 5 the frame's type is not one of the five (image unchanged); 1 OpenCV raised an error (image
+ * unchanged). Logs "pointer to read from <handle>" and the write-back lines.
+ */
 OCUVEX_API int32_t OCUVEX_CALL readImageFromCameraStream(const StreamHandle* stream,
                                                          ImageHandle* handle, int32_t* width,
                                                          int32_t* height, PixelType* type);
 
-/** Read OpenCV capture property number property into value (out; 0 for a stream of 0).
- *  Returns 0. */
+/** Read capture property number property (OpenCV's numbering, passed unchanged: 3 frame width,
+ *  4 frame height, 5 frames per second, 7 frame count, 1 position in frames...) into value (out).
+ *  A stream of 0 gives 0; an unsupported property gives what OpenCV's backend reports.
+ *  Returns 0; 2 stream or value is null; 1 OpenCV raised an error (value unchanged). */
 OCUVEX_API int32_t OCUVEX_CALL readPropertyFromCameraStream(const StreamHandle* stream,
                                                             int32_t property, double* value);
 
-/** Set a capture property to *value (in), then write back the value now in effect (out).
- *  Returns 0. */
+/** Set capture property number property to *value (in), then write back the value now in effect
+ *  (out); a refused setting shows only in that value. A stream of 0 writes back 0.
+ *  Returns 0; 2 stream or value is null; 1 OpenCV raised an error (value unchanged). */
 OCUVEX_API int32_t OCUVEX_CALL writePropertyFromCameraStream(const StreamHandle* stream,
                                                              int32_t property, double* value);
 
-/** Open camera number camera for one frame into IMAGE_REF (in/out), then close it.
- *  Returns 0; 9 no camera ("no capture." on standard error) or no frame; 2. */
+/**
+ * Open camera number camera (see OCUVEX_CAMERA_<n> above), store one frame into IMAGE_REF
+ * (in/out) and close the camera again.
+ * Returns 0 frame stored; 9 the camera did not open (one line "no capture." on standard error) or
+ * delivered no frame (no message): image unchanged; 2 a null pointer; 5 the frame's type is not
+ * one of the five (image unchanged); 1 OpenCV raised an error (image unchanged).
+ */
 OCUVEX_API int32_t OCUVEX_CALL snapshot(ImageHandle* handle, int32_t* width, int32_t* height,
                                         PixelType* type, int32_t camera);
 
 /* ===================================================================== video writing ======== */
 
-/** Open a video writer into writer (in/out; what it held is finished and released first):
- *  path, fourcc text ("0" and "-1" special), framesPerSecond, frame width and height (read
- *  through pointers), isColour (non-zero for three-channel frames). Returns 0; 17 not created. */
+/*
+ * A writer handle holds a video writer that the library opened. Set it to 0 before its first
+ * use; opening into it finishes and releases what it held first, whatever the outcome;
+ * closeVideoWriter finishes the file. Calls on one writer must not overlap.
+ */
+
+/**
+ * Open a video writer into writer (in/out).
+ *   path (in): the video file; its extension selects the container.
+ *   fourcc (in): codec text, packed as fourCCStringToInt does ("MJPG", "XVID"...; "0" gives code
+ *     0, uncompressed where the container allows it). "-1", the request for a codec dialog, is
+ *     refused with 17 where no such dialog exists (every system but Windows).
+ *   framesPerSecond (in); frameWidth, frameHeight (in, read through the pointers; both must be
+ *   positive); isColour (in): non-zero for three-channel frames (type 16), 0 for one-channel
+ *   frames (type 0). The writer remembers the size and the flag.
+ * Returns 0 opened; 17 not created (unknown codec, a path that cannot be written, a size that is
+ * not positive or that OpenCV refuses): writer 0; 2 a null pointer (nothing changed); 1 OpenCV
+ * raised an error (writer 0).
+ */
 OCUVEX_API int32_t OCUVEX_CALL openVideoWriter(WriterHandle* writer, const char* path,
                                                const char* fourcc, int32_t framesPerSecond,
                                                const int32_t* frameWidth,
                                                const int32_t* frameHeight, int32_t isColour);
 
-/** Append IMAGE_REF (in, unchanged) as a frame. Returns 0; 2 image without buffer; 17 writer
- *  0; 16 frame size differs from the writer's; 12 channel count does not fit the colour flag. */
+/**
+ * Append an image as the next frame.
+ *   writer (in, not changed); IMAGE_REF (in): never changed.
+ * Returns, in this order of checks: 2 the image has no buffer (or a null pointer); 17 writer 0;
+ * 16 the image's size differs from the writer's frame size; 12 the image is not of the type the
+ * colour flag asks for (16 for colour, 0 otherwise); 0 the frame was handed to the writer;
+ * 1 OpenCV raised an error. Logs "pointer to read from <handle>".
+ */
 OCUVEX_API int32_t OCUVEX_CALL writeImageToVideoWriter(const WriterHandle* writer,
                                                        ImageHandle* handle, int32_t* width,
                                                        int32_t* height, PixelType* type);
 
-/** Finish the file, release the writer and set it to 0. Returns 0. */
+/** Finish the file, release the writer (nothing for 0) and set it to 0; closing twice is
+ *  harmless. Returns 0; 2 writer is null. */
 OCUVEX_API int32_t OCUVEX_CALL closeVideoWriter(WriterHandle* writer);
 
-/** Pack the first four characters of text into a FourCC code (first character lowest); the
- *  texts "0" and "-1" give 0 and -1. Returns 0. */
+/** Pack the first four bytes of text (fewer when it is shorter) into code (out), first character
+ *  in the lowest 8 bits, as OpenCV's FourCC codes; a fourth byte of 128 or more gives a negative
+ *  code. The texts "0" and "-1" give 0 and -1. Returns 0; 2 text or code is null. */
 OCUVEX_API int32_t OCUVEX_CALL fourCCStringToInt(const char* text, int32_t* code);
 
-/** Unpack *code into exactly four bytes of buffer (no terminator written): 0 gives "0", -1
- *  gives "-1", others their bytes up to the first zero byte. Returns 0. */
+/** Unpack *code (in) into exactly four bytes of buffer (out; no terminator is written after them,
+ *  so pass five bytes with a zero fifth for a C string): 0 gives '0',0,0,0; -1 gives '-','1',0,0;
+ *  any other code its bytes lowest first, zero from its first zero byte on.
+ *  Returns 0; 2 buffer or code is null. */
 OCUVEX_API int32_t OCUVEX_CALL fourCCIntToString(char* buffer, const int32_t* code);
 
 /* ===================================================================== calibration ========== */

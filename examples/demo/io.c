@@ -1,4 +1,180 @@
-/* Demo steps of this family are added as its exports are built. */
+/* Image files, capture streams, snapshots and video writing. */
+#if !defined(_WIN32)
+#define _POSIX_C_SOURCE 200809L
+#endif
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+
 #include "demo.h"
 
-void demo_io(Demo* demo) { (void)demo; }
+/* What differs between systems: creating the output folder and setting a variable of the
+ * process's environment. */
+#if defined(_WIN32)
+#include <direct.h>
+#include <stdlib.h>
+static void make_folder(const char* path) { _mkdir(path); }
+static void set_variable(const char* name, const char* value) { _putenv_s(name, value); }
+#else
+#include <stdlib.h>
+#include <sys/stat.h>
+static void make_folder(const char* path) { mkdir(path, 0755); }
+static void set_variable(const char* name, const char* value) { setenv(name, value, 1); }
+#endif
+
+typedef int32_t (*FreeFn)(ImageHandle*);
+typedef int32_t (*TypeCastFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, PixelType);
+typedef int32_t (*ReadImageFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const char*);
+typedef int32_t (*WriteImageFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const char*, int32_t,
+                                int32_t);
+typedef int32_t (*OpenCameraFn)(StreamHandle*, int32_t);
+typedef int32_t (*OpenFileFn)(StreamHandle*, const char*);
+typedef int32_t (*CloseStreamFn)(StreamHandle*);
+typedef int32_t (*ReadFrameFn)(const StreamHandle*, ImageHandle*, int32_t*, int32_t*, PixelType*);
+typedef int32_t (*PropertyFn)(const StreamHandle*, int32_t, double*);
+typedef int32_t (*SnapshotFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, int32_t);
+typedef int32_t (*OpenWriterFn)(WriterHandle*, const char*, const char*, int32_t, const int32_t*,
+                                const int32_t*, int32_t);
+typedef int32_t (*WriteFrameFn)(const WriterHandle*, ImageHandle*, int32_t*, int32_t*, PixelType*);
+typedef int32_t (*CloseWriterFn)(WriterHandle*);
+typedef int32_t (*StringToIntFn)(const char*, int32_t*);
+typedef int32_t (*IntToStringFn)(char*, const int32_t*);
+
+/* Camera numbers of the demo: one mapped to the video it writes, one left without a source. */
+#define MAPPED_CAMERA 42
+#define MISSING_CAMERA 43
+#define FRAMES_PER_PICTURE 4
+
+static double milliseconds_now(void) {
+  struct timespec now;
+  timespec_get(&now, TIME_UTC);
+  return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
+void demo_io(Demo* demo) {
+  BIND(demo, FreeFn, freeMemory);
+  BIND(demo, TypeCastFn, typeCast);
+  BIND(demo, ReadImageFn, readImage);
+  BIND(demo, WriteImageFn, writeImage);
+  BIND(demo, OpenCameraFn, openCameraStream);
+  BIND(demo, OpenFileFn, openFileStream);
+  BIND(demo, CloseStreamFn, closeStream);
+  BIND(demo, ReadFrameFn, readImageFromCameraStream);
+  BIND(demo, PropertyFn, readPropertyFromCameraStream);
+  BIND(demo, PropertyFn, writePropertyFromCameraStream);
+  BIND(demo, SnapshotFn, snapshot);
+  BIND(demo, OpenWriterFn, openVideoWriter);
+  BIND(demo, WriteFrameFn, writeImageToVideoWriter);
+  BIND(demo, CloseWriterFn, closeVideoWriter);
+  BIND(demo, StringToIntFn, fourCCStringToInt);
+  BIND(demo, IntToStringFn, fourCCIntToString);
+
+  char input[1024], png[1024], jpg[1024], grey[1024], video[1024];
+  if (demo->image && demo->image[0])
+    snprintf(input, sizeof input, "%s", demo->image);
+  else
+    snprintf(input, sizeof input, "%s/fruits.jpg", demo->data);
+  make_folder(demo->output);
+  snprintf(png, sizeof png, "%s/io-picture.png", demo->output);
+  snprintf(jpg, sizeof jpg, "%s/io-picture.jpg", demo->output);
+  snprintf(grey, sizeof grey, "%s/io-grey.png", demo->output);
+  snprintf(video, sizeof video, "%s/io-pictures.avi", demo->output);
+
+  /* The picture enters the library from its file and leaves it as files. */
+  HostImage picture = {0, 0, 0, 0};
+  if (demo_report(demo, "readImage(picture)", readImage(REF(picture), input), 0) != 0) return;
+  printf("demo: read %s: %d x %d, type %d\n", input, (int)picture.width, (int)picture.height,
+         (int)picture.type);
+  demo_report(demo, "typeCast(picture, 16)", typeCast(REF(picture), 16), 0);
+  demo_report(demo, "writeImage(png, level 9)", writeImage(REF(picture), png, 9, 0), 0);
+  demo_report(demo, "writeImage(jpg, quality 40)", writeImage(REF(picture), jpg, 0, 40), 0);
+  char missing[1100];
+  snprintf(missing, sizeof missing, "%s/no-such-folder/picture.png", demo->output);
+  demo_report(demo, "writeImage(into a missing folder)", writeImage(REF(picture), missing, 9, 0),
+              3);
+
+  HostImage grey_picture = {0, 0, 0, 0};
+  demo_report(demo, "readImage(png written)", readImage(REF(grey_picture), png), 0);
+  demo_report(demo, "typeCast(to 0)", typeCast(REF(grey_picture), 0), 0);
+  demo_report(demo, "writeImage(grey png)", writeImage(REF(grey_picture), grey, 6, 0), 0);
+  HostImage lossy = {0, 0, 0, 0};
+  demo_report(demo, "readImage(jpg written)", readImage(REF(lossy), jpg), 0);
+
+  /* A short video of the results: the picture, its JPEG and its grey version, in colour. */
+  int32_t code = 0;
+  char text[5] = {0};
+  demo_report(demo, "fourCCStringToInt(MJPG)", fourCCStringToInt("MJPG", &code), 0);
+  demo_report(demo, "fourCCIntToString(code)", fourCCIntToString(text, &code), 0);
+  printf("demo: MJPG is code %d, which reads back as %s\n", (int)code, text);
+  WriterHandle writer = 0;
+  demo_report(demo, "openVideoWriter(avi, MJPG, 8 fps)",
+              openVideoWriter(&writer, video, "MJPG", 8, &picture.width, &picture.height, 1), 0);
+  demo_report(demo, "writeImageToVideoWriter(grey frame)",
+              writeImageToVideoWriter(&writer, REF(grey_picture)), 12);
+  HostImage grey_colour = {0, 0, 0, 0};
+  demo_report(demo, "readImage(grey png)", readImage(REF(grey_colour), grey), 0);
+  demo_report(demo, "typeCast(grey to 16)", typeCast(REF(grey_colour), 16), 0);
+  HostImage* pictures[] = {&picture, &lossy, &grey_colour};
+  const char* names[] = {"picture", "jpeg", "grey"};
+  int written = 0;
+  for (int i = 0; i < 3; ++i) {
+    int32_t status = 0;
+    for (int repeat = 0; repeat < FRAMES_PER_PICTURE && status == 0; ++repeat) {
+      status = writeImageToVideoWriter(&writer, REF(*pictures[i]));
+      if (status == 0) ++written;
+    }
+    char call[64];
+    snprintf(call, sizeof call, "writeImageToVideoWriter(%s x %d)", names[i], FRAMES_PER_PICTURE);
+    demo_report(demo, call, status, 0);
+  }
+  demo_report(demo, "closeVideoWriter", closeVideoWriter(&writer), 0);
+  printf("demo: wrote %d frames to %s\n", written, video);
+
+  /* The video read back as a file stream. */
+  StreamHandle stream = 0;
+  HostImage frame = {0, 0, 0, 0};
+  demo_report(demo, "openFileStream(video written)", openFileStream(&stream, video), 0);
+  double count = 0, rate = 0;
+  demo_report(demo, "readPropertyFromCameraStream(7, count)",
+              readPropertyFromCameraStream(&stream, 7, &count), 0);
+  demo_report(demo, "readPropertyFromCameraStream(5, fps)",
+              readPropertyFromCameraStream(&stream, 5, &rate), 0);
+  int read = 0;
+  while (readImageFromCameraStream(&stream, REF(frame)) == 0) ++read;
+  printf("demo: the stream claims %g frames at %g fps and delivered %d\n", count, rate, read);
+  if (read != written) {
+    printf("demo: frames read back differ from frames written (!)\n");
+    demo->failures++;
+  }
+  double position = 0;
+  demo_report(demo, "writePropertyFromCameraStream(1, 0)",
+              writePropertyFromCameraStream(&stream, 1, &position), 0);
+  demo_report(demo, "readImageFromCameraStream(after rewind)",
+              readImageFromCameraStream(&stream, REF(frame)), 0);
+  demo_report(demo, "closeStream", closeStream(&stream), 0);
+
+  /* The same video as a camera, through OCUVEX_CAMERA_<n>; a camera number opens afresh on
+   * every snapshot, so the time it takes shows here. */
+  char variable[64];
+  snprintf(variable, sizeof variable, "OCUVEX_CAMERA_%d", MAPPED_CAMERA);
+  set_variable(variable, video);
+  demo_report(demo, "openCameraStream(mapped camera)", openCameraStream(&stream, MAPPED_CAMERA), 0);
+  demo_report(demo, "readImageFromCameraStream(camera)",
+              readImageFromCameraStream(&stream, REF(frame)), 0);
+  demo_report(demo, "closeStream", closeStream(&stream), 0);
+  double start = milliseconds_now();
+  demo_report(demo, "snapshot(mapped camera)", snapshot(REF(frame), MAPPED_CAMERA), 0);
+  printf("demo: snapshot of the mapped camera took %.0f ms\n", milliseconds_now() - start);
+  start = milliseconds_now();
+  demo_report(demo, "snapshot(camera without device)", snapshot(REF(frame), MISSING_CAMERA), 9);
+  printf("demo: snapshot of a camera number without device took %.0f ms\n",
+         milliseconds_now() - start);
+  snprintf(png, sizeof png, "%s/io-snapshot.png", demo->output);
+  demo_report(demo, "writeImage(snapshot png)", writeImage(REF(frame), png, 6, 0), 0);
+
+  freeMemory(&picture.handle);
+  freeMemory(&grey_picture.handle);
+  freeMemory(&lossy.handle);
+  freeMemory(&grey_colour.handle);
+  freeMemory(&frame.handle);
+}

@@ -1,4 +1,111 @@
-/* Demo steps of this family are added as its exports are built. */
+/* Regions: a polygon becomes a mask and a bounding rectangle, the rectangle crops, the mask
+ * selects pixels and measures them, a line is sampled, and the two-valued picture gives the
+ * contour table with its nesting. The picture is made by the host itself. */
+#include <stdio.h>
+#include <stdlib.h>
+
 #include "demo.h"
 
-void demo_regions(Demo* demo) { (void)demo; }
+typedef int32_t (*FreeFn)(ImageHandle*);
+typedef int32_t (*SetValuesFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const void*);
+typedef int32_t (*GetValuesFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, void*);
+typedef int32_t (*CropFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const int32_t*);
+typedef int32_t (*MaskedFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, ImageHandle*, int32_t*,
+                            int32_t*, PixelType*);
+typedef int32_t (*LineFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const int32_t*, int32_t,
+                          double*, int32_t*);
+typedef int32_t (*PolygonFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, int32_t*, int32_t,
+                             double*, double*);
+typedef int32_t (*StatisticsFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, ImageHandle*,
+                                int32_t*, int32_t*, PixelType*, double*, double*, double*, double*,
+                                double*);
+
+enum { W = 320, H = 240 };
+
+/* A square ring (a square with a square hole) and a solid block, 200 on a background of 0. */
+static void draw_shapes(uint8_t* pixels) {
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const int ring =
+          x >= 40 && x < 160 && y >= 40 && y < 160 && !(x >= 80 && x < 120 && y >= 80 && y < 120);
+      const int block = x >= 200 && x < 280 && y >= 60 && y < 200;
+      pixels[y * W + x] = (uint8_t)(ring || block ? 200 : 0);
+    }
+}
+
+static int32_t copy_of(Demo* demo, SetValuesFn setValues, const uint8_t* pixels, HostImage* out) {
+  HostImage image = {0, W, H, 0};
+  *out = image;
+  return demo_report(demo, "setValues(picture copy)", setValues(REF(*out), pixels), 0);
+}
+
+void demo_regions(Demo* demo) {
+  BIND(demo, FreeFn, freeMemory);
+  BIND(demo, SetValuesFn, setValues);
+  BIND(demo, GetValuesFn, getValues);
+  BIND(demo, CropFn, cropImage);
+  BIND(demo, MaskedFn, ROIFromMask);
+  BIND(demo, LineFn, extractLine);
+  BIND(demo, MaskedFn, calculateContours);
+  BIND(demo, PolygonFn, maskFromContour);
+  BIND(demo, StatisticsFn, statistics);
+
+  uint8_t* pixels = malloc(W * H);
+  draw_shapes(pixels);
+  HostImage picture;
+  copy_of(demo, setValues, pixels, &picture);
+
+  /* A polygon over part of the ring and the block: the mask and the bounding rectangle. */
+  int32_t points[] = {60, 30, 250, 70, 230, 190, 70, 150};
+  HostImage mask = {0, W, H, 0};
+  double area = 0, length = 0;
+  demo_report(demo, "maskFromContour(4 points)",
+              maskFromContour(REF(mask), points, 4, &area, &length), 0);
+  printf("demo: polygon area %g, length %g, bounding rectangle (%d, %d)-(%d, %d)\n", area, length,
+         points[0], points[1], points[2], points[3]);
+
+  HostImage cropped;
+  copy_of(demo, setValues, pixels, &cropped);
+  demo_report(demo, "cropImage(bounding rectangle)", cropImage(REF(cropped), points), 0);
+  printf("demo: the crop is %d x %d\n", cropped.width, cropped.height);
+  const int32_t outside[] = {300, 0, 321, 10};
+  demo_report(demo, "cropImage(past the right edge)", cropImage(REF(cropped), outside), 13);
+
+  HostImage selected;
+  copy_of(demo, setValues, pixels, &selected);
+  demo_report(demo, "ROIFromMask(picture, polygon mask)", ROIFromMask(REF(selected), REF(mask)), 0);
+
+  double mean = 0, deviation = 0, minimum = 0, maximum = 0, count = 0;
+  demo_report(demo, "statistics(picture, polygon mask)",
+              statistics(REF(picture), REF(mask), &mean, &deviation, &minimum, &maximum, &count),
+              0);
+  printf("demo: %g pixels under the mask, mean %g\n", count, mean);
+
+  /* Across the ring and its hole: 0, then 200, 0 in the hole, 200, 0 again. */
+  const int32_t line[] = {0, 100, 180, 100};
+  double profile[181];
+  int32_t samples = 0;
+  demo_report(demo, "extractLine((0,100)-(180,100), 8)",
+              extractLine(REF(picture), line, 8, profile, &samples), 0);
+  printf("demo: %d samples, first %g, at x=60 %g, at x=100 %g\n", samples, profile[0], profile[60],
+         profile[100]);
+
+  HostImage table = {0, 0, 0, 0};
+  demo_report(demo, "calculateContours(picture)", calculateContours(REF(picture), REF(table)), 0);
+  uint16_t* cells = malloc((size_t)table.width * table.height * sizeof(uint16_t));
+  demo_report(demo, "getValues(contour table)", getValues(REF(table), cells), 0);
+  for (int i = 0; i < table.height / 2; ++i) {
+    const uint16_t* xs = cells + (size_t)(2 * i) * table.width;
+    const uint16_t* ys = xs + table.width;
+    printf("demo: contour %d: %u points, parent %d, first child %d, first point (%u, %u)\n", i,
+           xs[0], ys[2] == 65535 ? -1 : ys[2], xs[2] == 65535 ? -1 : xs[2], xs[3], ys[3]);
+  }
+
+  free(cells);
+  free(pixels);
+  freeMemory(&table.handle);
+  freeMemory(&selected.handle);
+  freeMemory(&cropped.handle);
+  freeMemory(&mask.handle);
+  freeMemory(&picture.handle);
+}

@@ -25,6 +25,7 @@ int32_t allocateMemory(ImageHandle* handle, int32_t* width, int32_t* height, Pix
 }
 
 int32_t freeMemory(ImageHandle* handle) {
+  if (!checkReplaceable("freeMemory", handle)) return kBadHandle;
   return guarded([&] { return freeBuffer(handle); });
 }
 
@@ -32,6 +33,7 @@ int32_t setValues(ImageHandle* handle, int32_t* width, int32_t* height, PixelTyp
                   const void* values) {
   const ImageRef image{handle, width, height, type};
   if (!image.complete()) return kNoData;
+  if (!checkReplaceable("setValues", handle)) return kBadHandle;
   return guarded([&] {
     wrapImage(image);
     const cv::Mat array = arrayHeader(image, values);
@@ -44,6 +46,7 @@ int32_t getValues(ImageHandle* handle, int32_t* width, int32_t* height, PixelTyp
                   void* values) {
   const ImageRef image{handle, width, height, type};
   if (!image.complete()) return kNoData;
+  if (!checkReadable("getValues", image)) return kBadHandle;
   return guarded([&] {
     const cv::Mat view = wrapImage(image);
     if (!values) return int32_t{kNoData};
@@ -65,6 +68,7 @@ int32_t typeCast(ImageHandle* handle, int32_t* width, int32_t* height, PixelType
                  PixelType targetType) {
   const ImageRef image{handle, width, height, type};
   if (!image.complete()) return kNoData;
+  if (!checkReadable("typeCast", image)) return kBadHandle;
   return guarded([&] {
     // The conversion never writes into its input and storeResult copies before it frees, so the
     // view itself can be converted without a private copy.

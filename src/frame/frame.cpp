@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform.h"
+#include "registry.h"
 
 namespace ocuvex {
 
@@ -123,6 +124,7 @@ int32_t PendingResult::commit(const ImageRef& target) {
   *target.height = matrix_.rows;
   *target.type = matrix_.type();
   *target.handle = handleFromAddress(buffer_);
+  registry::add(registry::Kind::Buffer, buffer_, matrix_.total() * matrix_.elemSize());
   buffer_ = nullptr;
   logLine(allocationLine(*target.width, *target.height, *target.type, *target.handle));
   logView(*target.handle);
@@ -148,6 +150,7 @@ int32_t allocateBuffer(const ImageRef& image) {
   void* buffer = bytes < 0 ? nullptr : std::malloc(static_cast<size_t>(bytes));
   *image.handle = handleFromAddress(buffer);
   if (!buffer) return kBadSizeOrMemory;
+  registry::add(registry::Kind::Buffer, buffer, static_cast<size_t>(bytes));
   logLine(allocationLine(*image.width, *image.height, type, *image.handle));
   return kOk;
 }
@@ -155,11 +158,57 @@ int32_t allocateBuffer(const ImageRef& image) {
 int32_t freeBuffer(ImageHandle* handle) {
   if (!handle || *handle == 0) return kOk;
   const int64_t old = *handle;
+  registry::remove(addressFromHandle(old));
   std::free(addressFromHandle(old));
   *handle = 0;
   logLine("memory freed which was allocated at pointer " + handleText(old));
   return kOk;
 }
+
+// ---- handle checks ------------------------------------------------------------------------
+
+namespace {
+
+bool refuse(const char* exportName, int64_t handle, const char* what) {
+  errorLine(std::string(exportName) + ": handle " + handleText(handle) + " " + what);
+  return false;
+}
+
+bool checkObject(const char* exportName, const int64_t* handle, registry::Kind kind) {
+  if (!handle || *handle == 0) return true;
+  if (registry::live(kind, addressFromHandle(*handle))) return true;
+  return refuse(exportName, *handle, "does not name a live object of the library");
+}
+
+}  // namespace
+
+bool checkReadable(const char* exportName, const ImageRef& image) {
+  if (!image.handle || *image.handle == 0) return true;
+  size_t bytes = 0;
+  if (!registry::live(registry::Kind::Buffer, addressFromHandle(*image.handle), &bytes))
+    return refuse(exportName, *image.handle, "does not name a live buffer of the library");
+  const int64_t needed = static_cast<int64_t>(*image.width) * *image.height *
+                         static_cast<int64_t>(CV_ELEM_SIZE(*image.type & CV_MAT_TYPE_MASK));
+  if (*image.width < 0 || *image.height < 0 || needed > static_cast<int64_t>(bytes))
+    return refuse(exportName, *image.handle, "names a buffer that its image does not fit");
+  return true;
+}
+
+bool checkReplaceable(const char* exportName, const ImageHandle* handle) {
+  return checkObject(exportName, handle, registry::Kind::Buffer);
+}
+
+bool checkStream(const char* exportName, const int64_t* handle) {
+  return checkObject(exportName, handle, registry::Kind::Stream);
+}
+
+bool checkWriter(const char* exportName, const int64_t* handle) {
+  return checkObject(exportName, handle, registry::Kind::Writer);
+}
+
+void registerStream(const void* stream) { registry::add(registry::Kind::Stream, stream); }
+void registerWriter(const void* writer) { registry::add(registry::Kind::Writer, writer); }
+void unregisterObject(const void* object) { registry::remove(object); }
 
 // ---- conversion ---------------------------------------------------------------------------
 

@@ -33,6 +33,7 @@ enum Status : int32_t {
   kSizeMismatch = OCUVEX_SIZE_MISMATCH,
   kNoWriter = OCUVEX_NO_WRITER,
   kNoVideoFile = OCUVEX_NO_VIDEO_FILE,
+  kBadHandle = OCUVEX_BAD_HANDLE,
 };
 
 // One host image: the four pointers an export receives, in their order.
@@ -110,6 +111,22 @@ class PendingResult {
 // allocateMemory and freeMemory as the exports define them (with their log lines).
 int32_t allocateBuffer(const ImageRef& image);
 int32_t freeBuffer(ImageHandle* handle);
+
+// ---- handle checks ------------------------------------------------------------------------
+// Made first by every export, before anything else. Each returns true when the export may go on;
+// when it refuses (the export then returns kBadHandle), one line naming the export and the handle
+// has gone to standard error.
+// An image whose pixels the export reads: handle 0, or a live buffer that its size and type fit.
+bool checkReadable(const char* exportName, const ImageRef& image);
+// An image the export only replaces: handle 0, or a live buffer.
+bool checkReplaceable(const char* exportName, const ImageHandle* handle);
+// A capture stream or video writer handle: 0, or a live object of that kind.
+bool checkStream(const char* exportName, const int64_t* handle);
+bool checkWriter(const char* exportName, const int64_t* handle);
+// Capture streams and video writers enter the registry when opened and leave it when released.
+void registerStream(const void* stream);
+void registerWriter(const void* writer);
+void unregisterObject(const void* object);
 
 // ---- conversion ---------------------------------------------------------------------------
 // Convert between the five pixel types with the library's fixed linear maps. Logs

@@ -21,6 +21,10 @@ struct AllocationCase {
   int64_t bits;  // logged bit count when allocated
 };
 
+void PrintTo(const AllocationCase& c, std::ostream* os) {
+  *os << c.width << "x" << c.height << " type " << c.type;
+}
+
 class Allocation : public ::testing::TestWithParam<AllocationCase> {};
 
 TEST_P(Allocation, StatusAndLogLineFollowTypeThenSize) {

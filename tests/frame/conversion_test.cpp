@@ -20,6 +20,8 @@ struct MapCase {
   std::vector<double> in, out;
 };
 
+void PrintTo(const MapCase& c, std::ostream* os) { *os << c.from << " to " << c.to; }
+
 cv::Mat column(int type, const std::vector<double>& values) {
   cv::Mat wide(static_cast<int>(values.size()), 1, CV_64FC1, const_cast<double*>(values.data()));
   cv::Mat out;

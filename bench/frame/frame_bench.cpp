@@ -1,0 +1,54 @@
+// Buffers and conversion against bare OpenCV.
+#include "pair.h"
+
+namespace {
+
+using bench::Size;
+
+// typeCast from a pixel type to itself: one copy into the new buffer is all it should cost.
+const bool registered = [] {
+  bench::registerPair("typeCast", "export", {CV_8UC1, CV_32FC1}, [](auto& state, Size s, int t) {
+    host::Image image = host::Image::of(bench::picture(s, t));
+    for (auto _ : state) typeCast(HOST_REF(image), t);
+  });
+  bench::registerPair("typeCast", "baseline", {CV_8UC1, CV_32FC1}, [](auto& state, Size s, int t) {
+    const cv::Mat input = bench::picture(s, t);
+    cv::Mat buffer;
+    for (auto _ : state) {
+      buffer.release();
+      bench::copyResult(input, buffer);
+    }
+  });
+  bench::registerPair("setValues", "export", {CV_8UC1, CV_32FC1}, [](auto& state, Size s, int t) {
+    const cv::Mat input = bench::picture(s, t);
+    host::Image image = host::Image::of(input);
+    for (auto _ : state) setValues(HOST_REF(image), input.data);
+  });
+  bench::registerPair("setValues", "baseline", {CV_8UC1, CV_32FC1}, [](auto& state, Size s, int t) {
+    const cv::Mat input = bench::picture(s, t);
+    cv::Mat buffer;
+    for (auto _ : state) {
+      buffer.release();
+      bench::copyResult(input, buffer);
+    }
+  });
+  bench::registerPair("getValues", "export", {CV_8UC1, CV_32FC1}, [](auto& state, Size s, int t) {
+    const cv::Mat input = bench::picture(s, t);
+    host::Image image = host::Image::of(input);
+    cv::Mat out(input.size(), input.type());
+    for (auto _ : state) getValues(HOST_REF(image), out.data);
+  });
+  bench::registerPair("getValues", "baseline", {CV_8UC1, CV_32FC1}, [](auto& state, Size s, int t) {
+    const cv::Mat input = bench::picture(s, t);
+    cv::Mat out(input.size(), input.type());
+    for (auto _ : state) input.copyTo(out);
+  });
+  // What the frame costs per call on a 1x1 image, log lines included (to /dev/null).
+  benchmark::RegisterBenchmark("overhead/typeCast/1x1", [](benchmark::State& state) {
+    host::Image image = host::Image::of(cv::Mat(1, 1, CV_8UC1, cv::Scalar(1)));
+    for (auto _ : state) typeCast(HOST_REF(image), 0);
+  })->UseRealTime();
+  return true;
+}();
+
+}  // namespace

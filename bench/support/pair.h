@@ -1,0 +1,58 @@
+// Benchmark pairs: every export that takes an image is measured as a host calls it and against
+// the bare OpenCV calls it stands for, followed by one copy of the result (the least any
+// implementation of the write-back contract pays). Names: "<export>/export/<size>/type<t>" and
+// "<export>/baseline/<size>/type<t>"; bench/table.py pairs them by that pattern.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include <opencv2/core.hpp>
+
+#include "host.h"
+#include "ocuvex.h"
+
+namespace bench {
+
+struct Size {
+  int width, height;
+};
+inline constexpr Size kSizes[] = {{640, 480}, {1920, 1080}};
+
+// A deterministic test picture of the given size and pixel type.
+inline cv::Mat picture(Size size, int type) {
+  cv::Mat grey(size.height, size.width, CV_8UC1);
+  cv::RNG rng(12345);
+  rng.fill(grey, cv::RNG::UNIFORM, 0, 256);
+  cv::Mat out;
+  if (type == CV_8UC3) {
+    cv::Mat channels[3] = {grey, grey.t().t(), 255 - grey};
+    cv::merge(channels, 3, out);
+  } else {
+    grey.convertTo(out, type, type == CV_32F || type == CV_64F ? 1.0 / 255 : 1.0);
+  }
+  return out;
+}
+
+// The one copy of a result into a fresh buffer that the contract requires.
+inline void copyResult(const cv::Mat& result, cv::Mat& buffer) { result.copyTo(buffer); }
+
+inline std::string name(const char* exportName, const char* side, Size size, int type) {
+  return std::string(exportName) + "/" + side + "/" + std::to_string(size.width) + "x" +
+         std::to_string(size.height) + "/type" + std::to_string(type);
+}
+
+// Registers fn(state, size, type) for each size and type under the pair naming.
+template <class Fn>
+void registerPair(const char* exportName, const char* side, std::initializer_list<int> types,
+                  Fn fn) {
+  for (Size size : kSizes)
+    for (int type : types)
+      benchmark::RegisterBenchmark(name(exportName, side, size, type).c_str(),
+                                   [=](benchmark::State& state) { fn(state, size, type); })
+          ->Unit(benchmark::kMicrosecond)
+          ->UseRealTime();
+}
+
+}  // namespace bench
