@@ -176,16 +176,28 @@ INSTANTIATE_TEST_SUITE_P(HighHalves, AlteredHighHalf,
 
 TEST(Handles32NoBuffer, OnlyBothHalvesZeroMeanNoBuffer) {
   if (sizeof(void*) != 4) GTEST_SKIP() << "only a 32-bit process has a low and a high half";
-  // Low half 0, high half not: a handle, not "no buffer". Freeing it frees the null address
-  // (harmless) and logs, where a handle of 0 logs nothing.
-  ImageHandle handle = withHighHalf(0, 1);
+  // Low half 0, high half not: not "no buffer" but a handle naming no live buffer, refused.
+  for (const uint32_t high : {0x00000001u, 0xFFFFFFFFu}) {
+    ImageHandle handle = withHighHalf(0, high);
+    const ImageHandle before = handle;
+    int32_t w = 2, h = 2;
+    PixelType t = 0;
+    uint8_t values[4] = {};
+    Capture err(2);
+    EXPECT_EQ(getValues(&handle, &w, &h, &t, values), OCUVEX_BAD_HANDLE);
+    EXPECT_EQ(typeCast(&handle, &w, &h, &t, 5), OCUVEX_BAD_HANDLE);
+    EXPECT_EQ(freeMemory(&handle), OCUVEX_BAD_HANDLE);
+    EXPECT_EQ(handle, before);
+    EXPECT_EQ(err.lines().size(), 3u);
+  }
   ImageHandle zero = 0;
+  int32_t w = 2, h = 2;
+  PixelType t = 0;
+  uint8_t values[4] = {};
   Capture out;
-  EXPECT_EQ(freeMemory(&zero), 0);
-  EXPECT_EQ(freeMemory(&handle), 0);
-  EXPECT_EQ(handle, 0);
-  EXPECT_EQ(out.lines(),
-            std::vector<std::string>{"memory freed which was allocated at pointer 4294967296"});
+  EXPECT_EQ(getValues(&zero, &w, &h, &t, values), OCUVEX_NO_DATA);
+  EXPECT_EQ(freeMemory(&zero), OCUVEX_OK);
+  EXPECT_EQ(out.lines(), std::vector<std::string>{"pointer to read from 0"});
 }
 
 }  // namespace
