@@ -50,7 +50,9 @@ int64_t handleFromAddress(const void* address) {
 }
 
 void* addressFromHandle(int64_t handle) {
-  return reinterpret_cast<void*>(static_cast<intptr_t>(handle));
+  // Unsigned narrowing is defined to keep exactly the pointer-sized low part; a signed one is
+  // implementation-defined where pointers have 32 bits.
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint64_t>(handle)));
 }
 
 std::string handleText(int64_t handle) {
