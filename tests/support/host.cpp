@@ -72,6 +72,17 @@ std::vector<std::string> Capture::lines() {
 
 std::string handleText(int64_t handle) { return std::to_string(static_cast<uint64_t>(handle)); }
 
+int64_t residentBytes() {
+#if defined(__linux__)
+  std::ifstream statm("/proc/self/statm");
+  int64_t size = 0, resident = 0;
+  if (!(statm >> size >> resident)) return -1;
+  return resident * sysconf(_SC_PAGESIZE);
+#else
+  return -1;
+#endif
+}
+
 std::string dataPath(const std::string& name) { return std::string(OCUVEX_TEST_DATA) + "/" + name; }
 
 }  // namespace host

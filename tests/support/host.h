@@ -62,6 +62,10 @@ class Capture {
 // The unsigned decimal text by which the library logs a handle.
 std::string handleText(int64_t handle);
 
+// The process's resident memory in bytes; -1 where the system does not tell (the measure is
+// read from Linux's /proc/self/statm).
+int64_t residentBytes();
+
 // The path of a file of the tests' own data folder.
 std::string dataPath(const std::string& name);
 

@@ -1,0 +1,847 @@
+// Fuzz target: the input is decoded into a sequence of export calls on a small pool of host
+// images, streams and writers, as a careless host would make them: handles that are valid, 0,
+// freed, altered or of another kind, sizes and types that fit their buffer or not, parameters at
+// and beyond their limits, and null pointers. After every call the invariant is checked: a
+// failing status leaves every value the host holds, and every byte of its live buffers, exactly
+// as it was (apart from the few documented outputs of a failing call).
+//
+// The harness plays a host that keeps its duties: it passes pointers to valid memory and arrays
+// of the documented sizes. It mirrors the library's live objects from what the calls hand back,
+// so it reads a buffer only while the library still owns it.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ocuvex.h"
+
+namespace {
+
+constexpr int kImages = 4;
+constexpr int kStreams = 2;
+constexpr int kWriters = 2;
+constexpr int kMaxCalls = 48;
+// Results larger than this are not asked for: the target stays fast. Larger requests that the
+// interface refuses (beyond 2^31-1 bytes) are still made.
+constexpr int64_t kAffordableBytes = int64_t{1} << 20;
+constexpr int64_t kInterfaceLimit = std::numeric_limits<int32_t>::max();
+
+constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
+constexpr int32_t kMinInt = std::numeric_limits<int32_t>::min();
+
+const int32_t kInts[] = {0,     1,     2,       3,           4,       5,          7,   8,
+                         9,     16,    -1,      -2,          -7,      255,        256, 65535,
+                         65536, 46341, kMaxInt, kMaxInt - 1, kMinInt, kMinInt + 1};
+const int32_t kSizes[] = {1, 2, 3, 4, 5, 8, 13, 16, 0, -1, kMaxInt, kMinInt, 65536, 46341};
+const int32_t kTypes[] = {0, 2, 5, 6,  16, 0,  2,       5,       6,           16,          1,   3,
+                          4, 7, 8, 24, 30, -1, kMaxInt, kMinInt, 16 | 0x4000, 0 | 0x10000, 4088};
+const double kReals[] = {0.0,
+                         1.0,
+                         -1.0,
+                         0.5,
+                         2.0,
+                         3.0,
+                         127.5,
+                         255.0,
+                         256.0,
+                         65535.0,
+                         1e9,
+                         -1e9,
+                         3.4e38,
+                         -3.4e38,
+                         1e300,
+                         -1e300,
+                         1e-300,
+                         4.9e-324,
+                         std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::quiet_NaN(),
+                         0.25,
+                         100.0,
+                         -0.0};
+const char* const kFourccs[] = {"MJPG", "XVID", "0", "-1", "", "ZZZZ", "M", "\xff\xff\xff\xff"};
+
+// Reads the input byte by byte; past its end every read gives 0.
+class Input {
+ public:
+  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool done() const { return pos_ >= size_; }
+  uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+  uint32_t word() {
+    uint32_t w = 0;
+    for (int i = 0; i < 4; ++i) w |= uint32_t{byte()} << (8 * i);
+    return w;
+  }
+  uint64_t wide() { return uint64_t{word()} | (uint64_t{word()} << 32); }
+  // True about once in n.
+  bool chance(int n) { return byte() % n == 0; }
+  template <class T, size_t N>
+  T pick(const T (&table)[N]) {
+    return table[byte() % N];
+  }
+  int32_t integer() {
+    const uint8_t b = byte();
+    if (b < 200) return kInts[b % std::size(kInts)];
+    if (b < 240) return static_cast<int32_t>(b % 64) - 20;
+    return static_cast<int32_t>(word());
+  }
+  double real() {
+    const uint8_t b = byte();
+    if (b < 220) return kReals[b % std::size(kReals)];
+    double d;
+    const uint64_t bits = wide();
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+int64_t pixelBytes(int32_t type) { return CV_ELEM_SIZE(type & CV_MAT_TYPE_MASK); }
+
+// Bytes of an image of that size and type as the interface counts them; -1 for a negative size.
+int64_t imageBytes(int64_t width, int64_t height, int32_t type) {
+  if (width < 0 || height < 0) return -1;
+  return width * height * pixelBytes(type);
+}
+
+// A request the harness makes: small enough to be quick, or so large that it must be refused.
+bool affordable(int64_t width, int64_t height, int32_t type) {
+  const int64_t bytes = imageBytes(width, height, type);
+  return bytes <= kAffordableBytes || bytes > kInterfaceLimit;
+}
+
+bool knownStatus(int32_t status) {
+  return (status >= -1 && status <= 17) || status == 19 || status == 20;
+}
+
+[[noreturn]] void fail(const char* call, const char* what, int32_t status) {
+  std::fprintf(stderr, "invariant broken by %s (status %d): %s\n", call, status, what);
+  std::fflush(stderr);
+  std::abort();
+}
+
+// Files the calls read and write, made once per process in a folder of their own.
+struct Files {
+  std::string folder;
+  std::string colourVideo, greyVideo, tinyPng, garbage, empty;
+  std::vector<std::string> written;  // paths writeImage and openVideoWriter may create
+  std::vector<std::string> readable;
+};
+
+Files& files() {
+  static Files* f = [] {
+    auto* made = new Files();
+    // OpenCV's gPhoto2 backend, tried for every source that opens as nothing else, enumerates
+    // USB devices through a port driver that it unloads again, leaking what it allocated there.
+    // No call here uses a gPhoto2 camera.
+    setenv("OPENCV_VIDEOIO_PRIORITY_GPHOTO2", "0",
+           1);  // before OpenCV's video backends are first used
+    char pattern[] = "/tmp/ocuvex-fuzz-XXXXXX";
+    made->folder = mkdtemp(pattern);
+    const std::string& d = made->folder;
+    made->colourVideo = d + "/colour.avi";
+    made->greyVideo = d + "/grey.avi";
+    made->tinyPng = d + "/tiny.png";
+    made->garbage = d + "/garbage.png";
+    made->empty = d + "/empty.jpg";
+    cv::VideoWriter colour(made->colourVideo, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 5,
+                           cv::Size(6, 4), true);
+    cv::VideoWriter grey(made->greyVideo, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 5,
+                         cv::Size(5, 3), false);
+    for (int i = 0; i < 4; ++i) {
+      colour.write(cv::Mat(4, 6, CV_8UC3, cv::Scalar(40 * i, 20, 200)));
+      grey.write(cv::Mat(3, 5, CV_8UC1, cv::Scalar(60 * i)));
+    }
+    colour.release();
+    grey.release();
+    std::FILE* png = std::fopen(made->tinyPng.c_str(), "wb");
+    std::vector<uchar> encoded;
+    cv::imencode(".png", cv::Mat(3, 2, CV_8UC1, cv::Scalar(7)), encoded);
+    std::fwrite(encoded.data(), 1, encoded.size(), png);
+    std::fclose(png);
+    std::FILE* junk = std::fopen(made->garbage.c_str(), "wb");
+    std::fwrite("\x89PNG\r\n\x1a\n garbage", 1, 17, junk);
+    std::fclose(junk);
+    std::fclose(std::fopen(made->empty.c_str(), "wb"));
+    for (const char* name : {"/a.png", "/b.jpg", "/c.bmp", "/d.tif", "/e.pgm", "/f.unknown",
+                             "/nofolder/g.png", "/h.avi", "/i.mkv", "/j.mp4", ""})
+      made->written.push_back(d + name);
+    made->readable = {made->tinyPng,     made->garbage, made->empty, made->colourVideo, d,
+                      d + "/missing.png"};
+    for (const std::string& w : made->written) made->readable.push_back(w);
+    // Camera numbers 0 and 1 open the tiny videos instead of a device; 2 names a missing file.
+    // Other camera numbers are never asked for: probing devices is slow.
+    setenv("OCUVEX_CAMERA_0", made->colourVideo.c_str(), 1);
+    setenv("OCUVEX_CAMERA_1", made->greyVideo.c_str(), 1);
+    setenv("OCUVEX_CAMERA_2", (d + "/missing.avi").c_str(), 1);
+    // No window may open: the calibration refuses to run without a display.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("QT_QPA_PLATFORM");
+    return made;
+  }();
+  return *f;
+}
+
+struct Slot {
+  ImageHandle handle = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  PixelType type = 0;
+  bool operator==(const Slot& o) const {
+    return handle == o.handle && width == o.width && height == o.height && type == o.type;
+  }
+};
+
+// Pointers to one slot's four values, one of them sometimes null.
+struct Ref {
+  ImageHandle* h;
+  int32_t* w;
+  int32_t* ht;
+  PixelType* t;
+};
+
+class Host {
+ public:
+  explicit Host(Input& in) : in_(in) {}
+
+  void run() {
+    for (int calls = 0; calls < kMaxCalls && !in_.done(); ++calls) step();
+    cleanUp();
+  }
+
+ private:
+  // ---- the host's own actions on its values (not calls) ----------------------------------
+  void mutate() {
+    Slot& s = images_[in_.byte() % kImages];
+    switch (in_.byte() % 9) {
+      case 0: s.handle = 0; break;
+      case 1: s.handle = staleOf(staleBuffers_); break;
+      case 2:
+        s.handle = static_cast<int64_t>(static_cast<uint64_t>(s.handle) + (in_.chance(2) ? 1 : 64));
+        break;
+      case 3: s.handle = static_cast<int64_t>(in_.wide()); break;
+      case 4: s.handle = images_[in_.byte() % kImages].handle; break;       // a copy kept
+      case 5: s.handle = in_.chance(2) ? streams_[0] : writers_[0]; break;  // another kind
+      case 6: s.width = in_.pick(kSizes); break;
+      case 7: s.height = in_.pick(kSizes); break;
+      default: s.type = in_.pick(kTypes); break;
+    }
+    if (in_.chance(4)) streams_[in_.byte() % kStreams] = mutatedObject(staleStreams_);
+    if (in_.chance(4)) writers_[in_.byte() % kWriters] = mutatedObject(staleWriters_);
+  }
+
+  int64_t mutatedObject(const std::vector<int64_t>& stale) {
+    switch (in_.byte() % 4) {
+      case 0: return 0;
+      case 1: return staleOf(stale);
+      case 2: return images_[0].handle;
+      default: return static_cast<int64_t>(in_.wide());
+    }
+  }
+
+  int64_t staleOf(const std::vector<int64_t>& stale) {
+    return stale.empty() ? 8 : stale[in_.byte() % stale.size()];
+  }
+
+  Ref ref(int slot) {
+    Slot& s = images_[slot];
+    Ref r{&s.handle, &s.width, &s.height, &s.type};
+    if (in_.chance(24)) {
+      switch (in_.byte() % 4) {
+        case 0: r.h = nullptr; break;
+        case 1: r.w = nullptr; break;
+        case 2: r.ht = nullptr; break;
+        default: r.t = nullptr; break;
+      }
+    }
+    return r;
+  }
+
+  int slot() { return in_.byte() % kImages; }
+  template <class T>
+  T* maybeNull(T* p) {
+    return in_.chance(20) ? nullptr : p;
+  }
+
+  // ---- snapshots and the invariant ---------------------------------------------------------
+  struct Snapshot {
+    std::array<Slot, kImages> images;
+    std::array<StreamHandle, kStreams> streams;
+    std::array<WriterHandle, kWriters> writers;
+    std::map<ImageHandle, std::vector<uint8_t>> bytes;
+  };
+
+  Snapshot take() const {
+    Snapshot s{images_, streams_, writers_, {}};
+    for (const Slot& slot : images_) {
+      const auto found = liveBuffers_.find(slot.handle);
+      if (found == liveBuffers_.end() || s.bytes.count(slot.handle)) continue;
+      const auto* p = reinterpret_cast<const uint8_t*>(static_cast<intptr_t>(slot.handle));
+      s.bytes[slot.handle].assign(p, p + found->second);
+    }
+    return s;
+  }
+
+  void expectUnchanged(const char* call, int32_t status, const Snapshot& before,
+                       bool pixelsMayChange) const {
+    for (int i = 0; i < kImages; ++i)
+      if (!(images_[i] == before.images[i])) fail(call, "an image's four values changed", status);
+    if (streams_ != before.streams) fail(call, "a stream handle changed", status);
+    if (writers_ != before.writers) fail(call, "a writer handle changed", status);
+    if (pixelsMayChange) return;
+    for (const auto& [handle, bytes] : before.bytes) {
+      const auto* p = reinterpret_cast<const uint8_t*>(static_cast<intptr_t>(handle));
+      if (!std::equal(bytes.begin(), bytes.end(), p)) fail(call, "pixels changed", status);
+    }
+  }
+
+  // After any call: what the host's values now name is what the library holds.
+  void follow(const Snapshot& before, bool oldBuffersKept) {
+    for (int i = 0; i < kImages; ++i) {
+      const Slot& now = images_[i];
+      const ImageHandle old = before.images[i].handle;
+      if (now.handle == old) continue;
+      if (!oldBuffersKept && liveBuffers_.erase(old)) remember(staleBuffers_, old);
+      if (now.handle != 0) {
+        const int64_t bytes = imageBytes(now.width, now.height, now.type);
+        if (bytes <= 0) fail("(write-back)", "a new buffer with an empty size", 0);
+        liveBuffers_[now.handle] = static_cast<size_t>(bytes);
+      }
+    }
+    followObjects(before.streams, streams_, liveStreams_, staleStreams_);
+    followObjects(before.writers, writers_, liveWriters_, staleWriters_);
+  }
+
+  template <size_t N>
+  void followObjects(const std::array<int64_t, N>& before, const std::array<int64_t, N>& now,
+                     std::set<int64_t>& live, std::vector<int64_t>& stale) {
+    for (size_t i = 0; i < N; ++i) {
+      if (now[i] == before[i]) continue;
+      if (live.erase(before[i])) remember(stale, before[i]);
+      if (now[i] != 0) live.insert(now[i]);
+    }
+  }
+
+  static void remember(std::vector<int64_t>& stale, int64_t handle) {
+    if (stale.size() >= 16) stale.erase(stale.begin());
+    stale.push_back(handle);
+  }
+
+  // One call: snapshot, call, invariant, follow. `exceptions` names what a failing call of this
+  // export may still write (documented outputs).
+  struct Exceptions {
+    bool pixelsMayChange = false;  // blur's 6
+    bool succeeds = false;         // maskFromContour's 10 writes its outputs
+    bool oldBuffersKept = false;   // allocateMemory overwrites without freeing
+  };
+
+  template <class Call, class Patch>
+  void call(const char* name, Call&& body, Patch&& patch) {
+    const Snapshot before = take();
+    if (tracing()) trace(name);
+    const int32_t status = body();
+    if (tracing()) std::fprintf(stderr, "  -> %d\n", status);
+    if (!knownStatus(status)) fail(name, "a status outside the table", status);
+    Exceptions ex;
+    Snapshot expected = before;
+    patch(status, expected, ex);
+    if (status != 0 && !ex.succeeds) expectUnchanged(name, status, expected, ex.pixelsMayChange);
+    follow(before, ex.oldBuffersKept);
+  }
+  template <class Call>
+  void call(const char* name, Call&& body) {
+    call(name, body, [](int32_t, Snapshot&, Exceptions&) {});
+  }
+
+  // OCUVEX_FUZZ_TRACE=1 lists every call with the host's values, to read a kept input.
+  static bool tracing() {
+    static const bool on = std::getenv("OCUVEX_FUZZ_TRACE") != nullptr;
+    return on;
+  }
+  void trace(const char* name) const {
+    std::fprintf(stderr, "%s:", name);
+    for (const Slot& s : images_)
+      std::fprintf(stderr, " [%llx %d x %d t %d]", static_cast<unsigned long long>(s.handle),
+                   s.width, s.height, s.type);
+    std::fprintf(stderr, "\n");
+  }
+
+  // ---- the calls ---------------------------------------------------------------------------
+  void step() {
+    const uint8_t op = in_.byte();
+    if (op % 5 == 0) return mutate();
+    int a = slot(), b = slot();
+    Slot& A = images_[a];
+    switch (op % 47) {
+      case 0: {
+        if (!affordable(A.width, A.height, A.type)) return;
+        call(
+            "allocateMemory",
+            [&] { return allocateMemory(ref(a).h, &A.width, &A.height, &A.type); },
+            [&](int32_t status, Snapshot& e, Exceptions& ex) {
+              ex.oldBuffersKept = true;
+              if (status == 4 && A.handle == 0) e.images[a].handle = 0;
+            });
+        return;
+      }
+      case 1: {
+        ImageHandle* h = in_.chance(16) ? nullptr : &A.handle;
+        call("freeMemory", [&] { return freeMemory(h); });
+        return;
+      }
+      case 2:
+      case 3:
+      case 4: return setValuesCall(a);
+      case 5: {
+        // The array holds what the four values describe, up to the largest buffer the harness
+        // ever has made: a description beyond that must be refused before anything is copied.
+        std::vector<uint8_t> out(outputBytes(A), 0xA5);
+        Ref r = ref(a);
+        void* values = maybeNull(out.data());
+        call(
+            "getValues", [&] { return getValues(r.h, r.w, r.ht, r.t, values); },
+            [&](int32_t status, Snapshot& e, Exceptions&) {
+              if (status == 2 && A.width == 0 && A.height == 0) {
+                e.images[a].width = 0;
+                e.images[a].height = 0;
+              }
+            });
+        return;
+      }
+      case 6: {
+        const PixelType target = in_.pick(kTypes);
+        Ref r = ref(a);
+        if (!affordable(A.width, A.height, target)) return;
+        call("typeCast", [&] { return typeCast(r.h, r.w, r.ht, r.t, target); });
+        return;
+      }
+      case 7: {
+        char text[41];
+        char* p = maybeNull(text);
+        uint16_t word = 0;
+        call("copyright", [&] { return copyright(p); });
+        WinWORD(in_.integer(), &word);
+        if (opticalCharacterRecognition() != 1) fail("opticalCharacterRecognition", "not 1", 0);
+        return;
+      }
+      case 8:
+      case 9:
+      case 10:
+      case 11: {
+        using Arith = int32_t (*)(ImageHandle*, int32_t*, int32_t*, PixelType*, ImageHandle*,
+                                  int32_t*, int32_t*, PixelType*, double);
+        static const Arith ops[] = {addImages, subtractImages, multiplyImages, divideImages};
+        static const char* const names[] = {"addImages", "subtractImages", "multiplyImages",
+                                            "divideImages"};
+        const int which = op % 47 - 8;
+        Ref r = ref(a);
+        Ref s = ref(b);
+        if (in_.chance(6)) s = Ref{nullptr, nullptr, nullptr, nullptr};
+        const double scalar = in_.real();
+        call(names[which],
+             [&] { return ops[which](r.h, r.w, r.ht, r.t, s.h, s.w, s.ht, s.t, scalar); });
+        return;
+      }
+      case 12: {
+        Ref r = ref(a), s = ref(b);
+        const double w1 = in_.real(), w2 = in_.real();
+        call("overlayImages",
+             [&] { return overlayImages(r.h, r.w, r.ht, r.t, w1, s.h, s.w, s.ht, s.t, w2); });
+        return;
+      }
+      case 13: {
+        Ref r = ref(a);
+        const int32_t colour = in_.integer();
+        if (!affordable(A.width, A.height, 16)) return;
+        call("tintImage", [&] { return tintImage(r.h, r.w, r.ht, r.t, colour); });
+        return;
+      }
+      case 14: {
+        Ref r = ref(a);
+        call("invert", [&] { return invert(r.h, r.w, r.ht, r.t); });
+        return;
+      }
+      case 15: {
+        Ref r = ref(a);
+        const double lo = in_.real(), hi = in_.real();
+        call("threshold", [&] { return threshold(r.h, r.w, r.ht, r.t, lo, hi); });
+        return;
+      }
+      case 16: {
+        Ref r = ref(a);
+        const int32_t kw = in_.integer(), kh = in_.integer();
+        call(
+            "blur", [&] { return blur(r.h, r.w, r.ht, r.t, kw, kh); },
+            [&](int32_t status, Snapshot&, Exceptions& ex) { ex.pixelsMayChange = status == 6; });
+        return;
+      }
+      case 17: {
+        Ref r = ref(a);
+        const double t1 = in_.real(), t2 = in_.real();
+        call("canny", [&] { return canny(r.h, r.w, r.ht, r.t, t1, t2); });
+        return;
+      }
+      case 18: {
+        Ref r = ref(a);
+        int32_t nw = in_.pick(kSizes), nh = in_.pick(kSizes);
+        const int32_t interpolation = in_.integer();
+        if (!affordable(nw, nh, A.type)) return;
+        call("resize", [&] {
+          return resize(r.h, r.w, r.ht, r.t, maybeNull(&nw), maybeNull(&nh), interpolation);
+        });
+        return;
+      }
+      case 19: {
+        Ref r = ref(a);
+        const double mean = in_.real(), deviation = in_.real();
+        call("gaussianNoise", [&] { return gaussianNoise(r.h, r.w, r.ht, r.t, mean, deviation); });
+        return;
+      }
+      case 20: {
+        Ref r = ref(a);
+        const double v1 = in_.real(), v2 = in_.real();
+        call("saltPepperNoise", [&] { return saltPepperNoise(r.h, r.w, r.ht, r.t, v1, v2); });
+        return;
+      }
+      case 21: {
+        Ref r = ref(a), m = ref(b);
+        const int32_t radius = in_.integer(), method = in_.integer();
+        call("inpaint",
+             [&] { return inpaint(r.h, r.w, r.ht, r.t, m.h, m.w, m.ht, m.t, radius, method); });
+        return;
+      }
+      case 22: {
+        Ref r = ref(a);
+        int32_t corners[4];
+        for (int32_t& c : corners) c = in_.integer();
+        call("cropImage", [&] { return cropImage(r.h, r.w, r.ht, r.t, maybeNull(corners)); });
+        return;
+      }
+      case 23: {
+        Ref r = ref(a), m = ref(b);
+        call("ROIFromMask", [&] { return ROIFromMask(r.h, r.w, r.ht, r.t, m.h, m.w, m.ht, m.t); });
+        return;
+      }
+      case 24: return extractLineCall(a);
+      case 25: {
+        Ref r = ref(a), t = ref(b);
+        call("calculateContours",
+             [&] { return calculateContours(r.h, r.w, r.ht, r.t, t.h, t.w, t.ht, t.t); });
+        return;
+      }
+      case 26: return maskFromContourCall(a);
+      case 27: {
+        Ref r = ref(a), m = ref(b);
+        if (in_.chance(3)) m = Ref{&zeroMask_.handle, &A.width, &A.height, &zeroMask_.type};
+        double out[5] = {};
+        double* p[5];
+        for (int i = 0; i < 5; ++i) p[i] = maybeNull(&out[i]);
+        call("statistics", [&] {
+          return statistics(r.h, r.w, r.ht, r.t, m.h, m.w, m.ht, m.t, p[0], p[1], p[2], p[3], p[4]);
+        });
+        return;
+      }
+      case 28: {
+        Ref r = ref(a);
+        const std::vector<std::string>& paths = files().readable;
+        const std::string& path = paths[in_.byte() % paths.size()];
+        const char* p = maybeNull(path.c_str());
+        call("readImage", [&] { return readImage(r.h, r.w, r.ht, r.t, p); });
+        return;
+      }
+      case 29: {
+        Ref r = ref(a);
+        const std::vector<std::string>& paths = files().written;
+        const std::string& path = paths[in_.byte() % paths.size()];
+        const char* p = maybeNull(path.c_str());
+        const int32_t png = in_.integer(), jpeg = in_.integer();
+        call("writeImage", [&] { return writeImage(r.h, r.w, r.ht, r.t, p, png, jpeg); });
+        return;
+      }
+      case 30: {
+        StreamHandle* s = maybeNull(&streams_[in_.byte() % kStreams]);
+        const int32_t camera = in_.byte() % 3;
+        call(
+            "openCameraStream", [&] { return openCameraStream(s, camera); },
+            [&](int32_t status, Snapshot& e, Exceptions&) {
+              releasedOnFailure(status, s, e.streams);
+            });
+        return;
+      }
+      case 31: {
+        StreamHandle* s = maybeNull(&streams_[in_.byte() % kStreams]);
+        const std::vector<std::string>& paths = files().readable;
+        const char* p = in_.chance(3) ? files().greyVideo.c_str()
+                                      : maybeNull(paths[in_.byte() % paths.size()].c_str());
+        call(
+            "openFileStream", [&] { return openFileStream(s, p); },
+            [&](int32_t status, Snapshot& e, Exceptions&) {
+              releasedOnFailure(status, s, e.streams);
+            });
+        return;
+      }
+      case 32: {
+        StreamHandle* s = maybeNull(&streams_[in_.byte() % kStreams]);
+        call("closeStream", [&] { return closeStream(s); });
+        return;
+      }
+      case 33:
+      case 34: {
+        const StreamHandle* s = maybeNull(&streams_[in_.byte() % kStreams]);
+        Ref r = ref(a);
+        call("readImageFromCameraStream",
+             [&] { return readImageFromCameraStream(s, r.h, r.w, r.ht, r.t); });
+        return;
+      }
+      case 35: {
+        const StreamHandle* s = maybeNull(&streams_[in_.byte() % kStreams]);
+        const int32_t property = in_.integer();
+        double value = in_.real();
+        double* v = maybeNull(&value);
+        if (in_.chance(2)) {
+          call("readPropertyFromCameraStream",
+               [&] { return readPropertyFromCameraStream(s, property, v); });
+        } else {
+          call("writePropertyFromCameraStream",
+               [&] { return writePropertyFromCameraStream(s, property, v); });
+        }
+        return;
+      }
+      case 36: {
+        Ref r = ref(a);
+        const int32_t camera = in_.byte() % 3;
+        call("snapshot", [&] { return snapshot(r.h, r.w, r.ht, r.t, camera); });
+        return;
+      }
+      case 37: {
+        WriterHandle* w = maybeNull(&writers_[in_.byte() % kWriters]);
+        const std::vector<std::string>& paths = files().written;
+        const char* path = maybeNull(paths[in_.byte() % paths.size()].c_str());
+        const char* fourcc = maybeNull(in_.pick(kFourccs));
+        const int32_t fps = in_.integer();
+        int32_t fw = in_.chance(2) ? A.width : in_.pick(kSizes);
+        int32_t fh = in_.chance(2) ? A.height : in_.pick(kSizes);
+        const int32_t colour = in_.integer();
+        if (!affordable(fw, fh, 16)) return;
+        call(
+            "openVideoWriter",
+            [&] {
+              return openVideoWriter(w, path, fourcc, fps, maybeNull(&fw), maybeNull(&fh), colour);
+            },
+            [&](int32_t status, Snapshot& e, Exceptions&) {
+              releasedOnFailure(status, w, e.writers);
+            });
+        return;
+      }
+      case 38:
+      case 39: {
+        const WriterHandle* w = maybeNull(&writers_[in_.byte() % kWriters]);
+        Ref r = ref(a);
+        call("writeImageToVideoWriter",
+             [&] { return writeImageToVideoWriter(w, r.h, r.w, r.ht, r.t); });
+        return;
+      }
+      case 40: {
+        WriterHandle* w = maybeNull(&writers_[in_.byte() % kWriters]);
+        call("closeVideoWriter", [&] { return closeVideoWriter(w); });
+        return;
+      }
+      case 41: {
+        char text[8] = {};
+        for (int i = 0; i < 7; ++i) text[i] = static_cast<char>(in_.byte());
+        int32_t code = in_.integer();
+        char buffer[5] = {};
+        call("fourCCStringToInt",
+             [&] { return fourCCStringToInt(maybeNull(text), maybeNull(&code)); });
+        call("fourCCIntToString",
+             [&] { return fourCCIntToString(maybeNull(buffer), maybeNull(&code)); });
+        return;
+      }
+      case 42: {
+        // Only calls that end before any window or camera: a null pointer or a pattern that is
+        // not one of the three.
+        double matrix[9] = {}, coefficients[5] = {}, error = 0;
+        const char* pattern = in_.chance(2) ? "NOPE" : "";
+        const bool nullArray = in_.chance(2);
+        const int32_t bw = in_.integer(), bh = in_.integer();
+        const int32_t frames = in_.integer(), delay = in_.integer();
+        const int32_t status =
+            calibrateCamera(0, "out.xml", pattern, bw, bh, nullArray ? nullptr : matrix,
+                            coefficients, &error, 0, frames, delay, 0, 0, in_.integer());
+        const double zero[9] = {};
+        if (status != (nullArray ? 2 : -1)) fail("calibrateCamera", "unexpected status", status);
+        if (std::memcmp(matrix, zero, sizeof matrix) ||
+            std::memcmp(coefficients, zero, sizeof coefficients) || error != 0)
+          fail("calibrateCamera", "arrays written", status);
+        return;
+      }
+      case 43:
+      case 44: {
+        Ref r = ref(a);
+        double matrix[9] = {100, 0, 2, 0, 100, 2, 0, 0, 1};
+        double coefficients[5] = {};
+        if (in_.chance(2))
+          for (double& m : matrix) m = in_.real();
+        if (in_.chance(2))
+          for (double& c : coefficients) c = in_.real();
+        call("undistort", [&] {
+          return undistort(r.h, r.w, r.ht, r.t, maybeNull(matrix), maybeNull(coefficients));
+        });
+        return;
+      }
+      default: return setValuesCall(a);
+    }
+  }
+
+  // A failed open leaves no object: the handle is 0 afterwards (unless refused before).
+  template <size_t N>
+  void releasedOnFailure(int32_t status, const int64_t* handle, std::array<int64_t, N>& expected) {
+    if (!handle || status == 2 || status == 20) return;
+    const int64_t* base =
+        handle == &streams_[0] || handle == &streams_[1] ? streams_.data() : writers_.data();
+    expected[handle - base] = 0;
+  }
+
+  size_t outputBytes(const Slot& s) const {
+    const int64_t bytes = imageBytes(s.width, s.height, s.type);
+    return static_cast<size_t>(std::clamp<int64_t>(bytes, 0, kAffordableBytes)) + 16;
+  }
+
+  void setValuesCall(int a) {
+    Slot& A = images_[a];
+    if (in_.chance(2)) {
+      A.width = 1 + in_.byte() % 9;
+      A.height = 1 + in_.byte() % 9;
+      A.type = in_.chance(4) ? in_.pick(kTypes) : kTypes[in_.byte() % 5];
+    }
+    const int64_t bytes = imageBytes(A.width, A.height, A.type);
+    if (bytes > kAffordableBytes) return;
+    std::vector<uint8_t> values(static_cast<size_t>(std::max<int64_t>(bytes, 1)));
+    const uint8_t seed = in_.byte();
+    for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<uint8_t>(seed * 31 + i * 7);
+    // Floating-point images get small finite values most of the time.
+    if ((A.type == 5 || A.type == 6) && !in_.chance(4)) {
+      if (A.type == 5)
+        for (size_t i = 0; i + 4 <= values.size(); i += 4) {
+          const float f = static_cast<float>((seed + i) % 300) - 20.0f;
+          std::memcpy(&values[i], &f, 4);
+        }
+      else
+        for (size_t i = 0; i + 8 <= values.size(); i += 8) {
+          const double d = static_cast<double>((seed + i) % 300) - 20.0;
+          std::memcpy(&values[i], &d, 8);
+        }
+    }
+    Ref r = ref(a);
+    const void* v = maybeNull(values.data());
+    call("setValues", [&] { return setValues(r.h, r.w, r.ht, r.t, v); });
+  }
+
+  void extractLineCall(int a) {
+    Ref r = ref(a);
+    int32_t line[4];
+    line[0] = in_.integer();
+    line[1] = in_.integer();
+    // The other end lies near the first, so the profile array the caller owes stays small.
+    line[2] = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{line[0]} + static_cast<int8_t>(in_.byte()), kMinInt, kMaxInt));
+    line[3] = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{line[1]} + static_cast<int8_t>(in_.byte()), kMinInt, kMaxInt));
+    const int32_t connectivity = in_.chance(3) ? in_.integer() : (in_.chance(2) ? 4 : 8);
+    const int64_t dx = std::abs(int64_t{line[2]} - line[0]),
+                  dy = std::abs(int64_t{line[3]} - line[1]);
+    const int64_t positions = connectivity == 4 ? dx + dy + 1 : std::max(dx, dy) + 1;
+    std::vector<double> profile(static_cast<size_t>(positions * 3), -7.0);
+    int32_t count = -5;
+    call("extractLine", [&] {
+      return extractLine(r.h, r.w, r.ht, r.t, maybeNull(line), connectivity,
+                         maybeNull(profile.data()), maybeNull(&count));
+    });
+  }
+
+  void maskFromContourCall(int a) {
+    Slot& A = images_[a];
+    if (in_.chance(2)) {
+      A.width = in_.pick(kSizes);
+      A.height = in_.pick(kSizes);
+    }
+    if (!affordable(A.width, A.height, 0)) return;
+    Ref r = ref(a);
+    int32_t points[2 * 16 + 4];
+    const int32_t count = in_.chance(8) ? in_.integer() % 4 : 1 + in_.byte() % 16;
+    for (int32_t& p : points) p = in_.chance(4) ? in_.integer() : in_.byte() % 20;
+    double area = 0, length = 0;
+    call(
+        "maskFromContour",
+        [&] {
+          return maskFromContour(r.h, r.w, r.ht, r.t, maybeNull(points), std::min(count, 16),
+                                 maybeNull(&area), maybeNull(&length));
+        },
+        [&](int32_t status, Snapshot&, Exceptions& ex) { ex.succeeds = status == 10; });
+  }
+
+  void cleanUp() {
+    // Every buffer the library still holds for this host is freed; every handle it freed is
+    // refused with 20 and left as it is.
+    for (const auto& [handle, bytes] : liveBuffers_) {
+      ImageHandle h = handle;
+      if (freeMemory(&h) != 0 || h != 0) fail("freeMemory", "a live buffer was not freed", 0);
+    }
+    for (int64_t handle : staleBuffers_) {
+      ImageHandle h = handle;
+      if (liveBuffers_.count(handle)) continue;
+      if (freeMemory(&h) != 20 || h != handle) fail("freeMemory", "a freed handle was accepted", 0);
+    }
+    for (int64_t handle : liveStreams_) {
+      StreamHandle s = handle;
+      if (closeStream(&s) != 0) fail("closeStream", "a live stream was not closed", 0);
+    }
+    for (int64_t handle : liveWriters_) {
+      WriterHandle w = handle;
+      if (closeVideoWriter(&w) != 0) fail("closeVideoWriter", "a live writer was not closed", 0);
+    }
+  }
+
+  Input& in_;
+  std::array<Slot, kImages> images_{};
+  std::array<StreamHandle, kStreams> streams_{};
+  std::array<WriterHandle, kWriters> writers_{};
+  Slot zeroMask_{};
+  std::map<ImageHandle, size_t> liveBuffers_;
+  std::set<int64_t> liveStreams_, liveWriters_;
+  std::vector<int64_t> staleBuffers_, staleStreams_, staleWriters_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  files();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  files();
+  Input in(data, size);
+  Host host(in);
+  host.run();
+  return 0;
+}
