@@ -250,8 +250,9 @@ OCUVEX_API int32_t OCUVEX_CALL threshold(ImageHandle* handle, int32_t* width, in
 /** Box blur in place (normalised box, anchor at the centre, border reflected without repeating
  *  the edge pixel): the pixels of the same buffer change; handle, width, height and type are not
  *  written. IMAGE_REF (in/out pixels), kernel width, kernel height (in, at least 1).
- *  Returns 0; 2 a null pointer or an image without buffer; 1 a kernel below 1 or an error inside
- *  the filter (pixels unchanged); 6 the filtered type differs from the type value, which holds
+ *  Returns 0; 2 a null pointer or an image without buffer; 1 a kernel below 1, a kernel so large
+ *  that the filter's line buffers ((width + kernel width) x channels x 8 bytes, times kernel
+ *  height + 1) would pass 2^31-1 bytes, or an error inside the filter (pixels unchanged); 6 the filtered type differs from the type value, which holds
  *  bits beyond OpenCV's type bits (reported after filtering). Logs only the view line. */
 OCUVEX_API int32_t OCUVEX_CALL blur(ImageHandle* handle, int32_t* width, int32_t* height,
                                     PixelType* type, int32_t kernelWidth, int32_t kernelHeight);

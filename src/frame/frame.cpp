@@ -29,6 +29,9 @@ void writeWhole(std::FILE* stream, std::string_view line) {
 
 // Byte count of a buffer; -1 when it does not fit the 32-bit signed limit of the interface.
 int64_t bufferBytes(int64_t width, int64_t height, int32_t type) {
+  // Every type takes at least a byte per pixel, so a pixel count beyond the limit is beyond it in
+  // bytes too; checked first, the bit count below cannot overflow.
+  if (width * height > std::numeric_limits<int32_t>::max()) return -1;
   const int64_t bits = width * height * bitsPerPixel(type);
   const int64_t bytes = bits / 8;
   return bytes > std::numeric_limits<int32_t>::max() ? -1 : bytes;

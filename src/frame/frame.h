@@ -128,6 +128,11 @@ void registerStream(const void* stream);
 void registerWriter(const void* writer);
 void unregisterObject(const void* object);
 
+// False for a view that OpenCV's arithmetic, comparison and statistics kernels do not take: they
+// have no entry for 16-bit floats and would call through an empty one. A host's type value may
+// name that depth for a buffer it fits; such a call returns kError with nothing changed.
+inline bool hasKernels(const cv::Mat& view) { return view.depth() != CV_16F; }
+
 // ---- conversion ---------------------------------------------------------------------------
 // Convert between the five pixel types with the library's fixed linear maps. Logs
 // "Starting conversion from type <s> to type <t>" (nested conversions log their own). Returns

@@ -56,6 +56,7 @@ int32_t combine(const Operation& operation, const ImageRef& first, const ImageRe
     const cv::Mat a = wrapImage(first);
     cv::Mat b = second.handle ? wrapImage(second) : cv::Mat();
     if (a.channels() > 1) return int32_t{kMultiChannel};
+    if (!hasKernels(a)) return int32_t{kError};
     if (b.empty()) b = cv::Mat(a.size(), a.type(), cv::Scalar(operation.neutral));
     if (b.type() != a.type()) return int32_t{kTypeMismatch};
     if (b.size != a.size) return int32_t{kSizeMismatch};

@@ -39,6 +39,7 @@ int32_t overlayImages(ImageHandle* handle, int32_t* width, int32_t* height, Pixe
     if (a.type() != b.type()) return int32_t{kTypeMismatch};
     if (!validWeight(weight1) || !validWeight(weight2)) return int32_t{kBadWeight};
     if (a.size != b.size) return int32_t{kSizeMismatch};
+    if (!hasKernels(a)) return int32_t{kError};
     cv::Mat blend;
     cv::addWeighted(a, weight1, b, weight2, 0.0, blend, -1);
     return storeResult(blend, first);

@@ -61,6 +61,7 @@ int32_t threshold(ImageHandle* handle, int32_t* width, int32_t* height, PixelTyp
   return guarded([&] {
     const cv::Mat view = wrapImage(image);
     if (view.channels() > 1) return int32_t{kMultiChannel};
+    if (!hasKernels(view)) return int32_t{kError};
     const Bounds bounds = clampedBounds({lower, upper}, view.type());
     cv::Mat mask = cv::Mat::zeros(view.size(), CV_8UC1);
     // A bound that is not a number holds for no pixel (OpenCV would round it to an arbitrary

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <opencv2/core.hpp>
@@ -116,10 +117,12 @@ class Input {
 
 int64_t pixelBytes(int32_t type) { return CV_ELEM_SIZE(type & CV_MAT_TYPE_MASK); }
 
-// Bytes of an image of that size and type as the interface counts them; -1 for a negative size.
+// Bytes of an image of that size and type as the interface counts them; -1 for a negative size,
+// and no more than 2^62 (a count that large is refused anyway).
 int64_t imageBytes(int64_t width, int64_t height, int32_t type) {
   if (width < 0 || height < 0) return -1;
-  return width * height * pixelBytes(type);
+  const int64_t pixels = width * height;  // at most 2^62
+  return pixels > (int64_t{1} << 52) ? int64_t{1} << 62 : pixels * pixelBytes(type);
 }
 
 // A request the harness makes: small enough to be quick, or so large that it must be refused.
@@ -131,6 +134,9 @@ bool affordable(int64_t width, int64_t height, int32_t type) {
 bool knownStatus(int32_t status) {
   return (status >= -1 && status <= 17) || status == 19 || status == 20;
 }
+
+// Export calls made by this process, reported when it ends.
+uint64_t callsMade = 0;
 
 [[noreturn]] void fail(const char* call, const char* what, int32_t status) {
   std::fprintf(stderr, "invariant broken by %s (status %d): %s\n", call, status, what);
@@ -358,6 +364,7 @@ class Host {
   void call(const char* name, Call&& body, Patch&& patch) {
     const Snapshot before = take();
     if (tracing()) trace(name);
+    ++callsMade;
     const int32_t status = body();
     if (tracing()) std::fprintf(stderr, "  -> %d\n", status);
     if (!knownStatus(status)) fail(name, "a status outside the table", status);
@@ -439,6 +446,7 @@ class Host {
         char* p = maybeNull(text);
         uint16_t word = 0;
         call("copyright", [&] { return copyright(p); });
+        callsMade += 2;
         WinWORD(in_.integer(), &word);
         if (opticalCharacterRecognition() != 1) fail("opticalCharacterRecognition", "not 1", 0);
         return;
@@ -489,6 +497,13 @@ class Host {
       case 16: {
         Ref r = ref(a);
         const int32_t kw = in_.integer(), kh = in_.integer();
+        // Kernels whose line buffers the filter would really allocate stay small; larger ones
+        // must be refused before anything is allocated.
+        if (kw > 0 && kh > 0 && A.width >= 0) {
+          const int64_t line = (int64_t{A.width} + kw) * 8 * 3;
+          const int64_t buffers = line > kInterfaceLimit ? line : line * (int64_t{kh} + 1);
+          if (buffers > kAffordableBytes * 16 && buffers <= kInterfaceLimit) return;
+        }
         call(
             "blur", [&] { return blur(r.h, r.w, r.ht, r.t, kw, kh); },
             [&](int32_t status, Snapshot&, Exceptions& ex) { ex.pixelsMayChange = status == 6; });
@@ -684,6 +699,7 @@ class Host {
         const bool nullArray = in_.chance(2);
         const int32_t bw = in_.integer(), bh = in_.integer();
         const int32_t frames = in_.integer(), delay = in_.integer();
+        ++callsMade;
         const int32_t status =
             calibrateCamera(0, "out.xml", pattern, bw, bh, nullArray ? nullptr : matrix,
                             coefficients, &error, 0, frames, delay, 0, 0, in_.integer());
@@ -835,6 +851,13 @@ class Host {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   files();
+  std::atexit([] {
+    std::fprintf(stderr, "calls made: %llu\n", static_cast<unsigned long long>(callsMade));
+    // Only the folder this process made itself, never anything around it.
+    const std::string& folder = files().folder;
+    if (folder.rfind("/tmp/ocuvex-fuzz-", 0) == 0 && folder.size() == 23)
+      std::filesystem::remove_all(folder);
+  });
   return 0;
 }
 

@@ -3,12 +3,31 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <opencv2/core.hpp>
 #include <thread>
 #include <vector>
 
 #include "workload.h"
 
 namespace {
+
+#if defined(__SANITIZE_THREAD__)
+#define OCUVEX_TSAN_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define OCUVEX_TSAN_BUILD 1
+#endif
+#endif
+
+#ifdef OCUVEX_TSAN_BUILD
+// OpenCV hands its parallel loops to TBB's worker threads, whose synchronisation
+// ThreadSanitizer cannot see (TBB is not instrumented). With OpenCV's own threading off, every
+// thread of the process is a host thread and every report concerns the library.
+const bool kOpenCvSequential = [] {
+  cv::setNumThreads(0);
+  return true;
+}();
+#endif
 
 constexpr int kThreads = 16;
 constexpr int kRounds = 100;
