@@ -24,9 +24,16 @@
  * must have a handle of 0 or of a live buffer of the library, and width x height x bytes per pixel
  * must fit that buffer; an image it only replaces must have a handle of 0 or of a live buffer; a
  * stream or writer handle must be 0 or a live stream or writer. Otherwise the call returns
- * OCUVEX_BAD_HANDLE (20), changes nothing and writes one line to standard error. The caller's
- * remaining duties: pointers to valid memory, arrays of the documented sizes, and no two calls on
- * one image, stream or writer at the same time.
+ * OCUVEX_BAD_HANDLE (20), changes nothing and writes one line to standard error naming the
+ * export and the handle (freeMemory of such a handle returns 20 and leaves it). allocateMemory's
+ * handle is output only and is not checked. The caller's remaining duties: pointers to valid
+ * memory, arrays of the documented sizes, no two calls on one image, stream or writer at the same
+ * time, and no copy of a handle kept after a call replaced or freed it (its address may name a
+ * new buffer by then, which no check can tell from the right one).
+ *
+ * A type value outside the five that still fits its buffer is passed to OpenCV as it stands; where
+ * OpenCV has no kernel for it (16-bit floating point in the arithmetic, blending and threshold
+ * exports) the call returns OCUVEX_ERROR (1) with nothing changed.
  *
  * Diagnostic lines go to standard output, one line per event, each written and flushed whole.
  *
@@ -250,9 +257,10 @@ OCUVEX_API int32_t OCUVEX_CALL threshold(ImageHandle* handle, int32_t* width, in
 /** Box blur in place (normalised box, anchor at the centre, border reflected without repeating
  *  the edge pixel): the pixels of the same buffer change; handle, width, height and type are not
  *  written. IMAGE_REF (in/out pixels), kernel width, kernel height (in, at least 1).
- *  Returns 0; 2 a null pointer or an image without buffer; 1 a kernel below 1, a kernel so large
- *  that the filter's line buffers ((width + kernel width) x channels x 8 bytes, times kernel
- *  height + 1) would pass 2^31-1 bytes, or an error inside the filter (pixels unchanged); 6 the filtered type differs from the type value, which holds
+ *  Returns 0; 2 a null pointer or an image without buffer; 1 a kernel below 1, a kernel side
+ *  beyond twice the image's side plus one, a kernel whose line buffers ((width + kernel width) x
+ *  channels x 8 + 256 bytes, times kernel height + 1) would pass 2^31-1 bytes, or an error inside
+ *  the filter (pixels unchanged); 6 the filtered type differs from the type value, which holds
  *  bits beyond OpenCV's type bits (reported after filtering). Logs only the view line. */
 OCUVEX_API int32_t OCUVEX_CALL blur(ImageHandle* handle, int32_t* width, int32_t* height,
                                     PixelType* type, int32_t kernelWidth, int32_t kernelHeight);

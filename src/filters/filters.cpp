@@ -14,15 +14,19 @@ bool knownInterpolation(int32_t code) {
   return code >= cv::INTER_NEAREST && code <= cv::INTER_NEAREST_EXACT;
 }
 
-// OpenCV's box filter sums each line extended by the kernel width, and keeps as many such lines
-// as the kernel is high, in elements of up to 8 bytes. A kernel far beyond the image would have it
-// allocate and clear gigabytes for a few pixels (the host process may be killed for it), so a
-// kernel whose buffers pass the library's limit for one buffer is refused as an error inside the
-// filter, before OpenCV allocates anything.
-int64_t boxBufferBytes(const cv::Mat& view, int32_t kernelWidth, int32_t kernelHeight) {
-  const int64_t line = (int64_t{view.cols} + kernelWidth) * view.channels() * 8;  // below 2^45
-  if (line > std::numeric_limits<int32_t>::max()) return line;
-  return line * (int64_t{kernelHeight} + 1);  // below 2^62
+// Whether OpenCV can filter with this box in reasonable time and memory. Beyond twice the image's
+// side plus one a box only counts reflected pixels again, and OpenCV finds each of them by
+// stepping from reflection to reflection: the time grows with the square of the kernel. Its box
+// filter also sums each line extended by the kernel width and keeps as many such lines as the
+// kernel is high, in elements of up to 8 bytes, each aligned and with bookkeeping of its own
+// (counted as 256 bytes); those buffers must stay within the library's limit for one buffer. A
+// far larger kernel would have the host wait for hours or be killed for the memory.
+bool boxFits(const cv::Mat& view, int32_t kernelWidth, int32_t kernelHeight) {
+  if (kernelWidth > 2 * int64_t{view.cols} + 1 || kernelHeight > 2 * int64_t{view.rows} + 1)
+    return false;
+  const int64_t line = (int64_t{view.cols} + kernelWidth) * view.channels() * 8 + 256;  // < 2^45
+  if (line > std::numeric_limits<int32_t>::max()) return false;
+  return line * (int64_t{kernelHeight} + 1) <= std::numeric_limits<int32_t>::max();  // < 2^62
 }
 
 }  // namespace
@@ -39,8 +43,7 @@ int32_t blur(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* ty
     if (view.empty()) return int32_t{kNoData};
     // OpenCV rejects a box below one pixel; refused before filtering, the pixels stay as they were.
     if (kernelWidth < 1 || kernelHeight < 1) return int32_t{kError};
-    if (boxBufferBytes(view, kernelWidth, kernelHeight) > std::numeric_limits<int32_t>::max())
-      return int32_t{kError};
+    if (!boxFits(view, kernelWidth, kernelHeight)) return int32_t{kError};
     // Filtered apart and copied in whole, so that an error inside the filter leaves the pixels.
     cv::Mat smoothed;
     cv::blur(view, smoothed, cv::Size(kernelWidth, kernelHeight), cv::Point(-1, -1),

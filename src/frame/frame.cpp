@@ -190,9 +190,12 @@ bool checkReadable(const char* exportName, const ImageRef& image) {
   size_t bytes = 0;
   if (!registry::live(registry::Kind::Buffer, addressFromHandle(*image.handle), &bytes))
     return refuse(exportName, *image.handle, "does not name a live buffer of the library");
-  const int64_t needed = static_cast<int64_t>(*image.width) * *image.height *
-                         static_cast<int64_t>(CV_ELEM_SIZE(*image.type & CV_MAT_TYPE_MASK));
-  if (*image.width < 0 || *image.height < 0 || needed > static_cast<int64_t>(bytes))
+  // A pixel takes at least one byte: a pixel count beyond the buffer's bytes does not fit, and
+  // below it the byte count cannot overflow.
+  const int64_t pixels = static_cast<int64_t>(*image.width) * *image.height;
+  const int64_t pixelBytes = CV_ELEM_SIZE(*image.type & CV_MAT_TYPE_MASK);
+  if (*image.width < 0 || *image.height < 0 || pixels > static_cast<int64_t>(bytes) ||
+      pixels * pixelBytes > static_cast<int64_t>(bytes))
     return refuse(exportName, *image.handle, "names a buffer that its image does not fit");
   return true;
 }

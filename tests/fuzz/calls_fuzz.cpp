@@ -497,10 +497,12 @@ class Host {
       case 16: {
         Ref r = ref(a);
         const int32_t kw = in_.integer(), kh = in_.integer();
+        if (tracing()) std::fprintf(stderr, "kernel %d x %d\n", kw, kh);
         // Kernels whose line buffers the filter would really allocate stay small; larger ones
         // must be refused before anything is allocated.
-        if (kw > 0 && kh > 0 && A.width >= 0) {
-          const int64_t line = (int64_t{A.width} + kw) * 8 * 3;
+        if (kw > 0 && kh > 0 && A.width >= 0 && kw <= 2 * int64_t{A.width} + 1 &&
+            kh <= 2 * int64_t{A.height} + 1) {
+          const int64_t line = (int64_t{A.width} + kw) * 8 * 3 + 256;
           const int64_t buffers = line > kInterfaceLimit ? line : line * (int64_t{kh} + 1);
           if (buffers > kAffordableBytes * 16 && buffers <= kInterfaceLimit) return;
         }

@@ -126,27 +126,37 @@ TEST(OverflowingSize, ByteCountsBeyondTheLimitAreRefused) {
   Image mask(most, most, 0);
   EXPECT_EQ(maskFromContour(HOST_REF(mask), points, 2, &area, &length), 4);
   EXPECT_EQ(mask.handle, 0);
+  // An image claiming 2^31-1 x 2^31-1 pixels of a live buffer: its byte count overflowed.
+  small.width = most;
+  small.height = most;
+  small.type = 16;
+  Capture err(2);
+  EXPECT_EQ(getValues(HOST_REF(small), out), 20);
+  EXPECT_EQ(err.lines().size(), 1u);
+  small.type = 6;
 }
 
 }  // namespace
 
 namespace {
 
-// A box kernel far beyond the image made OpenCV allocate and clear gigabytes for a few pixels.
+// A box kernel far beyond the image made OpenCV allocate and clear gigabytes for a few pixels, or
+// step through reflections for hours.
 TEST(HugeBoxKernel, IsRefusedBeforeAnythingIsAllocated) {
   const cv::Mat pixels = (cv::Mat_<double>(1, 7) << 1, 2, 3, 4, 5, 6, 7);
   Image image = Image::of(pixels);
   const int32_t most = std::numeric_limits<int32_t>::max();
   Capture quiet;
   for (auto [kw, kh] : {std::pair{most, 1}, std::pair{1 << 28, 1}, std::pair{1 << 16, 1 << 16},
-                        std::pair{3, most}}) {
+                        std::pair{1, 1 << 25}, std::pair{16, 1}, std::pair{1, 4},
+                        std::pair{1 << 25, 3}, std::pair{3, most}}) {
     EXPECT_EQ(blur(HOST_REF(image), kw, kh), 1) << kw << " x " << kh;
     EXPECT_EQ(cv::norm(image.pixels(), pixels, cv::NORM_INF), 0);
   }
-  // A kernel larger than the image but of modest size still filters, as OpenCV does.
+  // Up to twice the image's side plus one, a kernel larger than the image filters as OpenCV does.
   cv::Mat want;
-  cv::blur(pixels, want, cv::Size(101, 3), cv::Point(-1, -1), cv::BORDER_REFLECT_101);
-  EXPECT_EQ(blur(HOST_REF(image), 101, 3), 0);
+  cv::blur(pixels, want, cv::Size(15, 3), cv::Point(-1, -1), cv::BORDER_REFLECT_101);
+  EXPECT_EQ(blur(HOST_REF(image), 15, 3), 0);
   EXPECT_EQ(cv::norm(image.pixels(), want, cv::NORM_INF), 0);
 }
 
