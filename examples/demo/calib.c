@@ -72,7 +72,7 @@ static void undistort_pictures(Demo* demo, const char* chessboards, const double
   HostImage grid = {0, 640, 480, 0};
   uint8_t* pixels = malloc(640 * 480);
   for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) pixels[y * 640 + x] = (x % 40 == 0 || y % 40 == 0) ? 255 : 40;
+    for (int x = 0; x < 640; ++x) pixels[y * 640 + x] = (x % 40 < 3 || y % 40 < 3) ? 255 : 40;
   demo_report(demo, "setValues(640x480 grid)", setValues(REF(grid), pixels), 0);
   const int32_t status = demo_report(demo, "undistort(grid, calibrated model)",
                                      undistort(REF(grid), camera, distortion), 0);
@@ -123,10 +123,10 @@ void demo_calib(Demo* demo) {
            distortion[1], error);
   printf("demo: %s\n", note);
   printf("demo: parameter file %s/CameraCalibration.xml\n", demo->output);
-  demo_result(demo, "board", "calibrateCamera(-1, \"\", \"CHESSBOARD\", 9, 6, ..., 1, 13, ...)",
-              status, &board, note);
-  if (demo->card_count > 0)
-    snprintf(demo->cards[demo->card_count - 1].link, 160, "CameraCalibration.xml");
+  DemoCard* card =
+      demo_result(demo, "board", "calibrateCamera(-1, \"\", \"CHESSBOARD\", 9, 6, ..., 1, 13, ...)",
+                  status, &board, note);
+  if (card) snprintf(card->link, sizeof card->link, "CameraCalibration.xml");
   freeMemory(&board.handle);
   if (status == 0) undistort_pictures(demo, chessboards, camera, distortion);
 }

@@ -9,7 +9,7 @@
 
 #include "ocuvex.h"
 
-#define DEMO_MAX_CARDS 256
+#define DEMO_MAX_CARDS 640
 
 /* One result of the gallery: a picture (a file in the output folder), the call and its status. */
 typedef struct DemoCard {
@@ -19,6 +19,7 @@ typedef struct DemoCard {
   char note[512];
   char link[160]; /* another file of the result (a video, a parameter file), or empty */
   int32_t status;
+  int tiny; /* a picture of a few pixels, enlarged without smoothing */
 } DemoCard;
 
 typedef struct Demo {
@@ -59,12 +60,13 @@ void demo_path(const Demo* demo, const char* name, char* path, int size);
 /* Saves image as "<label>-<name>.png" in the output folder and adds its card with the call that
  * made it and that call's status. Types 0 and 16 are written as they are; for the others the host
  * stretches the values from their minimum to their maximum onto 8 bits first. */
-void demo_result(Demo* demo, const char* name, const char* call, int32_t status,
-                 const HostImage* image, const char* note);
+DemoCard* demo_result(Demo* demo, const char* name, const char* call, int32_t status,
+                      const HostImage* image, const char* note);
 
-/* Adds a card for a file already in the output folder (file names relative to it). */
-void demo_card(Demo* demo, const char* picture, const char* call, int32_t status, const char* note,
-               const char* link);
+/* Adds a card for a file already in the output folder (file names relative to it). Both return
+ * the card, or NULL when there is none (the gallery is full, or the picture was not saved). */
+DemoCard* demo_card(Demo* demo, const char* picture, const char* call, int32_t status,
+                    const char* note, const char* link);
 
 /* Writes index.html: one card per result, grouped by section; 0 when it cannot be written. */
 int demo_write_index(const Demo* demo, const char* path);

@@ -44,9 +44,12 @@ void demo_path(const Demo* demo, const char* name, char* path, int size) {
   snprintf(path, (size_t)size, "%s/%s-%s", demo->output, demo->label, name);
 }
 
-void demo_card(Demo* demo, const char* picture, const char* call, int32_t status, const char* note,
-               const char* link) {
-  if (demo->card_count == DEMO_MAX_CARDS) return;
+DemoCard* demo_card(Demo* demo, const char* picture, const char* call, int32_t status,
+                    const char* note, const char* link) {
+  if (demo->card_count == DEMO_MAX_CARDS) {
+    printf("demo: the gallery is full; %s is left out\n", picture ? picture : call);
+    return NULL;
+  }
   DemoCard* card = &demo->cards[demo->card_count++];
   snprintf(card->section, sizeof card->section, "%s", demo->section);
   snprintf(card->picture, sizeof card->picture, "%s", picture ? picture : "");
@@ -54,6 +57,8 @@ void demo_card(Demo* demo, const char* picture, const char* call, int32_t status
   snprintf(card->note, sizeof card->note, "%s", note ? note : "");
   snprintf(card->link, sizeof card->link, "%s", link ? link : "");
   card->status = status;
+  card->tiny = 0;
+  return card;
 }
 
 static int bytes_per_pixel(PixelType type) {
@@ -105,8 +110,8 @@ static int32_t stretched_copy(Demo* demo, const HostImage* image, HostImage* gre
   return status;
 }
 
-void demo_result(Demo* demo, const char* name, const char* call, int32_t status,
-                 const HostImage* image, const char* note) {
+DemoCard* demo_result(Demo* demo, const char* name, const char* call, int32_t status,
+                      const HostImage* image, const char* note) {
   BIND(demo, WriteImageFn, writeImage);
   BIND(demo, FreeFn, freeMemory);
   char file[160], path[4096];
@@ -115,7 +120,7 @@ void demo_result(Demo* demo, const char* name, const char* call, int32_t status,
   if (image->handle == 0 || bytes_per_pixel(image->type) == 0) {
     printf("demo: %s has no picture to save (!)\n", call);
     demo->failures++;
-    return;
+    return NULL;
   }
   HostImage view = *image;
   int32_t saved;
@@ -130,9 +135,11 @@ void demo_result(Demo* demo, const char* name, const char* call, int32_t status,
   if (saved != 0) {
     printf("demo: writeImage(%s) -> status %d (!)\n", file, (int)saved);
     demo->failures++;
-    return;
+    return NULL;
   }
-  demo_card(demo, file, call, status, note, NULL);
+  DemoCard* card = demo_card(demo, file, call, status, note, NULL);
+  if (card) card->tiny = image->width < 64 && image->height < 64;
+  return card;
 }
 
 /* ---- index.html --------------------------------------------------------------------------------
@@ -159,7 +166,8 @@ static const char* const kHead =
     "figure { margin: 0; width: 260px; background: #fff; padding: 8px; border-radius: 4px;\n"
     "         box-shadow: 0 1px 3px rgba(0,0,0,.2); }\n"
     "figure img { display: block; width: 100%; height: 180px; object-fit: contain;\n"
-    "             background: #ddd; image-rendering: pixelated; }\n"
+    "             background: #ddd; }\n"
+    "figure img.tiny { image-rendering: pixelated; }\n"
     "figcaption code { display: block; margin-top: 6px; font-size: 12px; word-break: break-word; "
     "}\n"
     ".status { font-size: 12px; font-weight: bold; color: #176b2c; }\n"
@@ -201,7 +209,7 @@ int demo_write_index(const Demo* demo, const char* path) {
     }
     fputs("<figure>", html);
     if (card->picture[0]) {
-      fputs("<img src=\"", html);
+      fputs(card->tiny ? "<img class=\"tiny\" src=\"" : "<img src=\"", html);
       write_escaped(html, card->picture);
       fputs("\" alt=\"", html);
       write_escaped(html, card->call);

@@ -160,9 +160,10 @@ void demo_io(Demo* demo) {
            "rewind; the stream reported %g frames at %g fps",
            written, count, rate);
   snprintf(file, sizeof file, "%s-video.avi", demo->label);
-  demo_result(demo, "video-frame", "readImageFromCameraStream(&stream, &h, &w, &ht, &t)", status,
-              &frame, note);
-  if (demo->card_count > 0) snprintf(demo->cards[demo->card_count - 1].link, 160, "%s", file);
+  DemoCard* card =
+      demo_result(demo, "video-frame", "readImageFromCameraStream(&stream, &h, &w, &ht, &t)",
+                  status, &frame, note);
+  if (card) snprintf(card->link, sizeof card->link, "%s", file);
   demo_report(demo, "closeStream", closeStream(&stream), 0);
 
   /* The same video as a camera, through OCUVEX_CAMERA_<n>; a camera number opens afresh on

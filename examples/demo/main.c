@@ -43,7 +43,7 @@ static int is_folder(const char* path) {
 #define OCUVEX_DEMO_DATA "examples/data"
 #endif
 
-#define MAX_PICTURES 32
+#define MAX_PICTURES 16
 
 void* demo_symbol(Demo* demo, const char* name) {
   void* symbol = find_symbol(demo->library, name);
@@ -96,7 +96,11 @@ static int list_pictures(const char* folder, char** pictures) {
   for (struct dirent* entry; (entry = readdir(listing)) != NULL;) {
     const char* name = entry->d_name;
 #endif
-    if (count == MAX_PICTURES || !has_image_extension(name)) continue;
+    if (!has_image_extension(name)) continue;
+    if (count == MAX_PICTURES) {
+      printf("demo: more than %d pictures in %s; %s is left out\n", MAX_PICTURES, folder, name);
+      continue;
+    }
     const size_t size = strlen(folder) + strlen(name) + 2;
     pictures[count] = malloc(size);
     if (!pictures[count]) break;
