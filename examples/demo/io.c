@@ -34,7 +34,8 @@ typedef int32_t (*CloseWriterFn)(WriterHandle*);
 typedef int32_t (*StringToIntFn)(const char*, int32_t*);
 typedef int32_t (*IntToStringFn)(char*, const int32_t*);
 
-/* Camera numbers of the demo: one mapped to the video it writes, one left without a source. */
+/* Camera numbers of the demo: one mapped to the video it writes, one mapped to a file that does
+ * not exist, so that the refusal shows without probing the machine's real devices. */
 #define MAPPED_CAMERA 42
 #define MISSING_CAMERA 43
 #define FRAMES_PER_PICTURE 4
@@ -182,10 +183,12 @@ void demo_io(Demo* demo) {
   demo_result(demo, "snapshot", "snapshot(&h, &w, &ht, &t, 42)", status, &frame,
               "one frame of the mapped camera, opened and closed in one call");
   printf("demo: snapshot of the mapped camera took %.0f ms\n", milliseconds_now() - start);
-  start = milliseconds_now();
-  demo_report(demo, "snapshot(camera without device)", snapshot(REF(frame), MISSING_CAMERA), 9);
-  printf("demo: snapshot of a camera number without device took %.0f ms\n",
-         milliseconds_now() - start);
+  char nowhere[4200];
+  snprintf(nowhere, sizeof nowhere, "%s/no-such-video.avi", demo->output);
+  snprintf(variable, sizeof variable, "OCUVEX_CAMERA_%d", MISSING_CAMERA);
+  set_variable(variable, nowhere);
+  demo_report(demo, "snapshot(camera mapped to a missing file)",
+              snapshot(REF(frame), MISSING_CAMERA), 9);
 
   freeMemory(&picture.handle);
   freeMemory(&grey_picture.handle);

@@ -17,8 +17,11 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 gallery=$scratch/gallery
 
-# The demo as the README runs it: no argument but the output folder, the bundled data.
-OCUVEX_DEMO_DATA=$data "$demo" "" "$gallery" > "$scratch/demo.log" 2>&1 || {
+# The demo as the README runs it: no argument but the output folder, the bundled data. When a
+# camera number or name opens nothing, OpenCV probes its gphoto2 backend, whose USB port module
+# leaks and is unloaded before a leak report can name it; this machine has no gphoto2 camera, so
+# that backend is left out (as in the suite's stream tests).
+OPENCV_VIDEOIO_PRIORITY_GPHOTO2=0 OCUVEX_DEMO_DATA=$data "$demo" "" "$gallery" > "$scratch/demo.log" 2>&1 || {
   cat "$scratch/demo.log"
   echo "gallery: the demo failed"
   exit 1
