@@ -1,6 +1,7 @@
 """The shared library and the exact C signature of each of its 44 exports."""
 
 import ctypes
+import ctypes.util
 import os
 import sys
 from ctypes import POINTER, c_char_p, c_double, c_int32, c_int64, c_uint16, c_void_p
@@ -85,20 +86,24 @@ def _file_name():
 
 def candidates():
     """Where the library is looked for, in order: OCUVEX_LIBRARY, next to the package, the
-    project's build tree, then the system loader (by bare name)."""
+    project's build tree, then the system loader."""
     name = _file_name()
     here = os.path.dirname(os.path.abspath(__file__))
     project = os.path.dirname(os.path.dirname(here))
-    found = []
     if os.environ.get("OCUVEX_LIBRARY"):
-        found.append(os.environ["OCUVEX_LIBRARY"])
-    found.append(os.path.join(here, name))
-    # A sanitizer build cannot be loaded into an uninstrumented interpreter, so it is never
-    # picked from the build tree.
+        yield os.environ["OCUVEX_LIBRARY"]
+    # Next to the package: inside its folder, or beside it in the folder that holds it.
+    yield os.path.join(here, name)
+    yield os.path.join(os.path.dirname(here), name)
+    # A sanitizer build cannot be loaded into an uninstrumented interpreter, so none of these
+    # is the sanitizer's build tree.
     for build in ("build/release", "build/debug", "build"):
-        found.append(os.path.join(project, build, name))
-    found.append(name)
-    return found
+        yield os.path.join(project, build, name)
+    yield name
+    # An installed library may have only its versioned name in the loader's cache.
+    installed = ctypes.util.find_library("ocuvex")
+    if installed and installed != name:
+        yield installed
 
 
 def load():

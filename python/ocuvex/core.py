@@ -9,7 +9,7 @@ from ctypes import byref, c_char_p, c_double, c_int32, c_int64, c_uint16, c_void
 import numpy as np
 
 from . import _native
-from .errors import NoDataError, check
+from .errors import NoDataError, OcuvexError, check
 
 lib = _native.load()
 
@@ -176,7 +176,7 @@ class Image:
         _call("getValues", *self._ref(), array.ctypes.data_as(c_void_p))
         return array
 
-    def __array__(self, dtype=None):
+    def __array__(self, dtype=None, copy=None):
         array = self.to_array()
         return array if dtype is None else array.astype(dtype)
 
@@ -322,7 +322,7 @@ class Image:
         measures = ContourMeasures(tuple(int(v) for v in cells[:4]), area.value, length.value)
         try:
             check("maskFromContour", status)
-        except Exception as error:
+        except OcuvexError as error:
             error.image, error.measures = image, measures
             raise
         return image, measures

@@ -3,6 +3,7 @@
 import ctypes
 import os
 import re
+import shutil
 import subprocess
 import sys
 
@@ -55,10 +56,12 @@ def test_every_export_of_the_header_is_declared_with_its_exact_c_signature():
         assert list(function.argtypes) == [C_TYPES[t] for t in c_types], name
 
 
-def run_python(code, **environment):
-    env = dict(os.environ, PYTHONPATH=PYTHON_DIR, **environment)
-    return subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True,
-                          timeout=120)
+def run_python(code, path=PYTHON_DIR, **environment):
+    env = dict(os.environ, PYTHONPATH=path, **environment)
+    env = {name: value for name, value in env.items() if value is not None}
+    # Run from the path itself: "-c" puts the working directory first on the module path.
+    return subprocess.run([sys.executable, "-c", code], env=env, cwd=path, capture_output=True,
+                          text=True, timeout=120)
 
 
 def test_a_library_path_in_ocuvex_library_that_does_not_exist_is_reported_not_replaced():
@@ -66,6 +69,17 @@ def test_a_library_path_in_ocuvex_library_that_does_not_exist_is_reported_not_re
     assert result.returncode != 0
     assert "/nonexistent/libocuvex.so (missing)" in result.stderr
     assert "OCUVEX_LIBRARY" in result.stderr
+
+
+def test_the_library_is_taken_from_ocuvex_library_first_then_from_beside_the_package(tmp_path):
+    package = tmp_path / "ocuvex"
+    shutil.copytree(os.path.join(PYTHON_DIR, "ocuvex"), package)
+    shutil.copy(ocuvex.lib._name, package / os.path.basename(ocuvex.lib._name))
+    show = "import ocuvex; print(ocuvex.lib._name)"
+    beside = run_python(show, path=str(tmp_path), OCUVEX_LIBRARY=None)
+    assert beside.stdout.strip() == str(package / os.path.basename(ocuvex.lib._name))
+    named = run_python(show, path=str(tmp_path), OCUVEX_LIBRARY=ocuvex.lib._name)
+    assert named.stdout.strip() == ocuvex.lib._name
 
 
 # A handle that names no buffer of the library: refused with 20 and one line on standard error.
