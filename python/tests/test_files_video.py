@@ -29,10 +29,10 @@ def test_write_image_writes_the_file_imwrite_writes(tmp_path, fruits, name, png_
                                                     jpeg_quality):
     with ocuvex.Image.from_array(fruits) as image:
         image.write(tmp_path / name, png_compression, jpeg_quality)
-    reference = str(tmp_path / ("reference" + os.path.splitext(name)[1]))
-    cv2.imwrite(reference, fruits, [cv2.IMWRITE_PNG_COMPRESSION, png_compression,
+    reference = tmp_path / ("reference" + os.path.splitext(name)[1])
+    cv2.imwrite(str(reference), fruits, [cv2.IMWRITE_PNG_COMPRESSION, png_compression,
                                     cv2.IMWRITE_JPEG_QUALITY, jpeg_quality])
-    assert (tmp_path / name).read_bytes() == open(reference, "rb").read()
+    assert (tmp_path / name).read_bytes() == reference.read_bytes()
 
 
 @pytest.mark.parametrize("dtype", [np.uint16, np.float32])
