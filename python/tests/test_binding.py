@@ -74,10 +74,11 @@ def test_a_library_path_in_ocuvex_library_that_does_not_exist_is_reported_not_re
 def test_the_library_is_taken_from_ocuvex_library_first_then_from_beside_the_package(tmp_path):
     package = tmp_path / "ocuvex"
     shutil.copytree(os.path.join(PYTHON_DIR, "ocuvex"), package)
-    shutil.copy(ocuvex.lib._name, package / os.path.basename(ocuvex.lib._name))
+    beside_package = package / ocuvex._native._file_name()
+    shutil.copy(ocuvex.lib._name, beside_package)
     show = "import ocuvex; print(ocuvex.lib._name)"
     beside = run_python(show, path=str(tmp_path), OCUVEX_LIBRARY=None)
-    assert beside.stdout.strip() == str(package / os.path.basename(ocuvex.lib._name))
+    assert beside.stdout.strip() == str(beside_package), beside.stderr
     named = run_python(show, path=str(tmp_path), OCUVEX_LIBRARY=ocuvex.lib._name)
     assert named.stdout.strip() == ocuvex.lib._name
 
