@@ -542,6 +542,9 @@ class Host {
       case 21: {
         Ref r = ref(a), m = ref(b);
         const int32_t radius = in_.integer(), method = in_.integer();
+        // Inpainting costs up to 201 x 201 steps a pixel (OpenCV caps the radius at 100): only
+        // small images, to keep the target fast.
+        if (imageBytes(A.width, A.height, 0) > 4096) return;
         call("inpaint",
              [&] { return inpaint(r.h, r.w, r.ht, r.t, m.h, m.w, m.ht, m.t, radius, method); });
         return;
