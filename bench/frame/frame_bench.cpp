@@ -1,4 +1,7 @@
 // Buffers and conversion against bare OpenCV.
+#include <cstdio>
+#include <string>
+
 #include "pair.h"
 
 namespace {
@@ -43,10 +46,30 @@ const bool registered = [] {
     cv::Mat out(input.size(), input.type());
     for (auto _ : state) input.copyTo(out);
   });
-  // What the frame costs per call on a 1x1 image, log lines included (to /dev/null).
+  // What the frame costs per call on a 1x1 image, log lines included (to /dev/null); scripts/bench
+  // runs these once more with OCUVEX_LOG=off, which leaves the frame's cost without its lines.
   benchmark::RegisterBenchmark("overhead/typeCast/1x1", [](benchmark::State& state) {
     host::Image image = host::Image::of(cv::Mat(1, 1, CV_8UC1, cv::Scalar(1)));
     for (auto _ : state) typeCast(HOST_REF(image), 0);
+  })->UseRealTime();
+  benchmark::RegisterBenchmark("overhead/invert/1x1", [](benchmark::State& state) {
+    host::Image image = host::Image::of(cv::Mat(1, 1, CV_8UC1, cv::Scalar(1)));
+    for (auto _ : state) invert(HOST_REF(image));
+  })->UseRealTime();
+  // The five lines such a call writes, each written whole and flushed as the library does.
+  benchmark::RegisterBenchmark("overhead/logLines/5", [](benchmark::State& state) {
+    const std::string lines[] = {"pointer to read from 94823749283744",
+                                 "Starting conversion from type 0 to type 0",
+                                 "memory freed which was allocated at pointer 94823749283744",
+                                 "allocated memory for 8 bits for a type 0 image at pointer "
+                                 "94823749283744",
+                                 "pointer to read from 94823749283744"};
+    for (auto _ : state)
+      for (const std::string& line : lines) {
+        const std::string whole = line + "\n";
+        std::fwrite(whole.data(), 1, whole.size(), stdout);
+        std::fflush(stdout);
+      }
   })->UseRealTime();
   return true;
 }();

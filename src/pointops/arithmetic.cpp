@@ -7,41 +7,61 @@ using namespace ocuvex;
 
 namespace {
 
+// Each step exists with a second image and with a value in every element; the value is given to
+// OpenCV as its scalar operand, which gives what a matrix of that value gives without one.
 struct Operation {
   const char* name;  // the export, for the handle check's refusal line
   double neutral;    // every element of the second operand when no second image is given
-  void (*apply)(const cv::Mat& left, const cv::Mat& right, cv::Mat& result);
+  void (*withImage)(const cv::Mat& left, const cv::Mat& right, cv::Mat& result);
+  void (*withValue)(const cv::Mat& left, double right, cv::Mat& result);
 };
 
-void addStep(const cv::Mat& left, const cv::Mat& right, cv::Mat& result) {
+void addImage(const cv::Mat& left, const cv::Mat& right, cv::Mat& result) {
   cv::add(left, right, result, cv::noArray(), -1);
 }
+void addValue(const cv::Mat& left, double right, cv::Mat& result) {
+  cv::add(left, cv::Scalar(right), result, cv::noArray(), -1);
+}
 
-void subtractStep(const cv::Mat& left, const cv::Mat& right, cv::Mat& result) {
+void subtractImage(const cv::Mat& left, const cv::Mat& right, cv::Mat& result) {
   cv::subtract(left, right, result, cv::noArray(), -1);
 }
-
-void multiplyStep(const cv::Mat& left, const cv::Mat& right, cv::Mat& result) {
-  cv::multiply(left, right, result, 1.0, -1);
+void subtractValue(const cv::Mat& left, double right, cv::Mat& result) {
+  cv::subtract(left, cv::Scalar(right), result, cv::noArray(), -1);
 }
 
-// An element divided by 0 gives 0 for every pixel type; OpenCV gives infinity or NaN for
-// floating-point images, so those elements are set afterwards.
-void divideStep(const cv::Mat& left, const cv::Mat& right, cv::Mat& result) {
+void multiplyImage(const cv::Mat& left, const cv::Mat& right, cv::Mat& result) {
+  cv::multiply(left, right, result, 1.0, -1);
+}
+void multiplyValue(const cv::Mat& left, double right, cv::Mat& result) {
+  cv::multiply(left, cv::Scalar(right), result, 1.0, -1);
+}
+
+// An element divided by 0 gives 0 for every pixel type. OpenCV already gives 0 for integer types;
+// for floating-point images it gives infinity or NaN, so those elements are set afterwards.
+void divideImage(const cv::Mat& left, const cv::Mat& right, cv::Mat& result) {
+  if (left.depth() < CV_32F) return cv::divide(left, right, result, 1.0, -1);
   const cv::Mat zeroDivisor = right == 0;
   cv::divide(left, right, result, 1.0, -1);
   result.setTo(0, zeroDivisor);
 }
+void divideValue(const cv::Mat& left, double right, cv::Mat& result) {
+  cv::divide(left, cv::Scalar(right), result, 1.0, -1);
+  if (right == 0) result.setTo(0);
+}
 
-const Operation kAdd{"addImages", 0, addStep};
-const Operation kSubtract{"subtractImages", 0, subtractStep};
-const Operation kMultiply{"multiplyImages", 1, multiplyStep};
-const Operation kDivide{"divideImages", 1, divideStep};
+const Operation kAdd{"addImages", 0, addImage, addValue};
+const Operation kSubtract{"subtractImages", 0, subtractImage, subtractValue};
+const Operation kMultiply{"multiplyImages", 1, multiplyImage, multiplyValue};
+const Operation kDivide{"divideImages", 1, divideImage, divideValue};
 
-// The scalar in every element, as the image's type stores it: rounded and saturated for integer
-// types.
-cv::Mat scalarMatrix(const cv::Mat& image, double scalar) {
-  return cv::Mat(image.size(), image.type(), cv::Scalar(pixelValue(scalar, image.depth())));
+// The scalar as the image's type stores it in an element: rounded and saturated for integer
+// types, rounded to 32 bits for type 5.
+double storedValue(double scalar, int type) {
+  const cv::Mat element(1, 1, type, cv::Scalar(pixelValue(scalar, CV_MAT_DEPTH(type))));
+  cv::Mat wide;
+  element.convertTo(wide, CV_64F);
+  return wide.at<double>(0, 0);
 }
 
 // result = op(op(first, second), scalar), each step saturated on its own.
@@ -54,15 +74,21 @@ int32_t combine(const Operation& operation, const ImageRef& first, const ImageRe
     return kBadHandle;
   return guarded([&] {
     const cv::Mat a = wrapImage(first);
-    cv::Mat b = second.handle ? wrapImage(second) : cv::Mat();
+    const cv::Mat b = second.handle ? wrapImage(second) : cv::Mat();
     if (a.channels() > 1) return int32_t{kMultiChannel};
-    if (b.empty()) b = cv::Mat(a.size(), a.type(), cv::Scalar(operation.neutral));
-    if (b.type() != a.type()) return int32_t{kTypeMismatch};
-    if (b.size != a.size) return int32_t{kSizeMismatch};
-    cv::Mat d;
-    operation.apply(a, b, d);
-    operation.apply(d, scalarMatrix(a, scalar), d);
-    return storeResult(d, first);
+    // Without a second image the neutral operand stands in: a matrix of two dimensions and of
+    // A's type and extents, which differs in size only from an image without buffer (no
+    // dimensions at all).
+    if (!b.empty() && b.type() != a.type()) return int32_t{kTypeMismatch};
+    if (b.empty() ? a.dims != 2 : b.size != a.size) return int32_t{kSizeMismatch};
+    if (a.empty()) return int32_t{kNoData};
+    return computeResult(first, a.rows, a.cols, a.type(), [&](cv::Mat& d) {
+      if (b.empty())
+        operation.withValue(a, storedValue(operation.neutral, a.type()), d);
+      else
+        operation.withImage(a, b, d);
+      operation.withValue(d, storedValue(scalar, a.type()), d);
+    });
   });
 }
 
