@@ -65,7 +65,7 @@ def main(path, out, quiet_path=None):
     if other or quiet:
         lines += ["", "| other | µs |", "|---|---:|"]
         lines += [f"| {name} | {micro:.3f} |" for name, micro in sorted(other)]
-        lines += [f"| {name} (OCUVEX_LOG=off) | {micro:.3f} |" for name, micro in sorted(quiet)]
+        lines += [f"| {name} (OCUVEX_LOG=off) | {micro:.3f} |" for name, micro in sorted(quiet.items())]
 
     lines += ["", "| target | measured | verdict |", "|---|---|---|"]
     lines.append(f"| every export at {LARGE} ≤ {RATIO_TARGET} × baseline | "

@@ -104,6 +104,7 @@ class PendingResult {
 
  private:
   void* buffer_ = nullptr;
+  size_t bytes_ = 0;
   cv::Mat matrix_;
 };
 

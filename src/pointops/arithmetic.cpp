@@ -14,6 +14,10 @@ struct Operation {
   double neutral;    // every element of the second operand when no second image is given
   void (*withImage)(const cv::Mat& left, const cv::Mat& right, cv::Mat& result);
   void (*withValue)(const cv::Mat& left, double right, cv::Mat& result);
+  // OpenCV multiplies and divides integer images by a scalar operand on a slower path, whose
+  // 16-bit products beyond 2^31 also come out otherwise than with a matrix: for these the value
+  // is given as a matrix.
+  bool integerValueAsImage;
 };
 
 void addImage(const cv::Mat& left, const cv::Mat& right, cv::Mat& result) {
@@ -38,22 +42,30 @@ void multiplyValue(const cv::Mat& left, double right, cv::Mat& result) {
 }
 
 // An element divided by 0 gives 0 for every pixel type. OpenCV already gives 0 for integer types;
-// for floating-point images it gives infinity or NaN, so those elements are set afterwards.
+// for floating-point images it gives infinity or NaN, so those elements are set afterwards. Such
+// an element is never finite, so a result without infinity or NaN needs no
+// mask of the zero divisors.
 void divideImage(const cv::Mat& left, const cv::Mat& right, cv::Mat& result) {
-  if (left.depth() < CV_32F) return cv::divide(left, right, result, 1.0, -1);
-  const cv::Mat zeroDivisor = right == 0;
   cv::divide(left, right, result, 1.0, -1);
-  result.setTo(0, zeroDivisor);
+  if (left.depth() < CV_32F || cv::checkRange(result)) return;
+  result.setTo(0, right == 0);
 }
 void divideValue(const cv::Mat& left, double right, cv::Mat& result) {
   cv::divide(left, cv::Scalar(right), result, 1.0, -1);
   if (right == 0) result.setTo(0);
 }
 
-const Operation kAdd{"addImages", 0, addImage, addValue};
-const Operation kSubtract{"subtractImages", 0, subtractImage, subtractValue};
-const Operation kMultiply{"multiplyImages", 1, multiplyImage, multiplyValue};
-const Operation kDivide{"divideImages", 1, divideImage, divideValue};
+const Operation kAdd{"addImages", 0, addImage, addValue, false};
+const Operation kSubtract{"subtractImages", 0, subtractImage, subtractValue, false};
+const Operation kMultiply{"multiplyImages", 1, multiplyImage, multiplyValue, true};
+const Operation kDivide{"divideImages", 1, divideImage, divideValue, true};
+
+// One step with the value in every element of the second operand.
+void applyValue(const Operation& operation, const cv::Mat& left, double value, cv::Mat& result) {
+  if (operation.integerValueAsImage && left.depth() < CV_32F)
+    return operation.withImage(left, cv::Mat(left.size(), left.type(), cv::Scalar(value)), result);
+  operation.withValue(left, value, result);
+}
 
 // The scalar as the image's type stores it in an element: rounded and saturated for integer
 // types, rounded to 32 bits for type 5.
@@ -84,10 +96,10 @@ int32_t combine(const Operation& operation, const ImageRef& first, const ImageRe
     if (a.empty()) return int32_t{kNoData};
     return computeResult(first, a.rows, a.cols, a.type(), [&](cv::Mat& d) {
       if (b.empty())
-        operation.withValue(a, storedValue(operation.neutral, a.type()), d);
+        applyValue(operation, a, storedValue(operation.neutral, a.type()), d);
       else
         operation.withImage(a, b, d);
-      operation.withValue(d, storedValue(scalar, a.type()), d);
+      applyValue(operation, d, storedValue(scalar, a.type()), d);
     });
   });
 }
