@@ -1,11 +1,16 @@
 // Two-image arithmetic: one family whose members differ only in the operation of their two steps
 // and in the value that stands in for a missing second image.
+#include <algorithm>
+
 #include "frame/frame.h"
 #include "pointops/values.h"
 
 using namespace ocuvex;
 
 namespace {
+
+// Elements per band of a floating-point division: a band of divisors stays in a core's cache.
+constexpr int kDivideBandElements = 32768;
 
 // Each step exists with a second image and with a value in every element; the value is given to
 // OpenCV as its scalar operand, which gives what a matrix of that value gives without one.
@@ -42,13 +47,25 @@ void multiplyValue(const cv::Mat& left, double right, cv::Mat& result) {
 }
 
 // An element divided by 0 gives 0 for every pixel type. OpenCV already gives 0 for integer types;
-// for floating-point images it gives infinity or NaN, so those elements are set afterwards. Such
-// an element is never finite, so a result without infinity or NaN needs no
-// mask of the zero divisors.
+// for floating-point images it gives infinity or NaN, so those elements are set afterwards. The
+// image is divided a band of lines at a time, each band looked at for a zero divisor first: the
+// look then costs no second pass over memory, and a band without one needs no mask.
 void divideImage(const cv::Mat& left, const cv::Mat& right, cv::Mat& result) {
-  cv::divide(left, right, result, 1.0, -1);
-  if (left.depth() < CV_32F || cv::checkRange(result)) return;
-  result.setTo(0, right == 0);
+  if (left.depth() < CV_32F) return cv::divide(left, right, result, 1.0, -1);
+  result.create(left.size(), left.type());
+  const int band = std::max(1, kDivideBandElements / std::max(1, left.cols));
+  for (int y = 0; y < left.rows; y += band) {
+    const int lines = std::min(band, left.rows - y);
+    const cv::Mat l = left.rowRange(y, y + lines), r = right.rowRange(y, y + lines);
+    cv::Mat out = result.rowRange(y, y + lines);
+    if (cv::countNonZero(r) == static_cast<int>(r.total())) {
+      cv::divide(l, r, out, 1.0, -1);
+      continue;
+    }
+    const cv::Mat zeroDivisor = r == 0;
+    cv::divide(l, r, out, 1.0, -1);
+    out.setTo(0, zeroDivisor);
+  }
 }
 void divideValue(const cv::Mat& left, double right, cv::Mat& result) {
   cv::divide(left, cv::Scalar(right), result, 1.0, -1);
