@@ -10,12 +10,10 @@
 #include <direct.h>
 #define getcwd _getcwd
 #define chdir _chdir
-#define make_folder(path) _mkdir(path)
 #define full_path(relative, absolute) _fullpath((absolute), (relative), sizeof(absolute))
 #else
 #include <sys/stat.h>
 #include <unistd.h>
-#define make_folder(path) mkdir((path), 0755)
 #define full_path(relative, absolute) realpath((relative), (absolute))
 #endif
 
@@ -49,40 +47,46 @@ static int write_image_list(const char* chessboards) {
   return 1;
 }
 
-static void write_pgm(const char* path, const uint8_t* pixels, int width, int height) {
-  FILE* file = fopen(path, "wb");
-  if (!file) return;
-  fprintf(file, "P5\n%d %d\n255\n", width, height);
-  fwrite(pixels, 1, (size_t)width * height, file);
-  fclose(file);
-}
+typedef int32_t (*ReadImageFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const char*);
 
-/* Undistorts a grid drawn by the host: its straight lines come out bent by the lens model. */
-static void undistort_grid(Demo* demo, const double* camera, const double* distortion) {
+/* Undistorts a photograph of the board and a grid drawn by the host with the calibrated model:
+ * the board's bent lines come out straight, the grid's straight lines come out bent. */
+static void undistort_pictures(Demo* demo, const char* chessboards, const double* camera,
+                               const double* distortion) {
   BIND(demo, UndistortFn, undistort);
   BIND(demo, SetValuesFn, setValues);
-  BIND(demo, GetValuesFn, getValues);
+  BIND(demo, ReadImageFn, readImage);
   BIND(demo, FreeFn, freeMemory);
+
+  char path[4200];
+  snprintf(path, sizeof path, "%s/%s.jpg", chessboards, photographs[0]);
+  HostImage board = {0, 0, 0, 0};
+  if (demo_report(demo, "readImage(left01.jpg)", readImage(REF(board), path), 0) == 0) {
+    const int32_t status = demo_report(demo, "undistort(left01, calibrated model)",
+                                       undistort(REF(board), camera, distortion), 0);
+    demo_result(demo, "undistorted-board", "undistort(left01, camera, distortion)", status, &board,
+                "the board's edges, bent by the lens, come out straight");
+  }
+  demo_report(demo, "freeMemory(board)", freeMemory(&board.handle), 0);
 
   HostImage grid = {0, 640, 480, 0};
   uint8_t* pixels = malloc(640 * 480);
   for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) pixels[y * 640 + x] = (x % 40 == 0 || y % 40 == 0) ? 255 : 40;
+    for (int x = 0; x < 640; ++x) pixels[y * 640 + x] = (x % 40 < 3 || y % 40 < 3) ? 255 : 40;
   demo_report(demo, "setValues(640x480 grid)", setValues(REF(grid), pixels), 0);
-  demo_report(demo, "undistort(grid, calibrated model)", undistort(REF(grid), camera, distortion),
-              0);
-  if (demo_report(demo, "getValues(undistorted grid)", getValues(REF(grid), pixels), 0) == 0) {
-    char path[4096];
-    snprintf(path, sizeof path, "%s/undistorted-grid.pgm", demo->output);
-    write_pgm(path, pixels, grid.width, grid.height);
-    printf("demo: undistorted grid written to %s\n", path);
-  }
+  const int32_t status = demo_report(demo, "undistort(grid, calibrated model)",
+                                     undistort(REF(grid), camera, distortion), 0);
+  demo_result(demo, "undistorted-grid", "undistort(grid, camera, distortion)", status, &grid,
+              "a straight grid drawn by the host, bent by the inverse of the lens model");
   demo_report(demo, "freeMemory(grid)", freeMemory(&grid.handle), 0);
   free(pixels);
 }
 
 void demo_calib(Demo* demo) {
   BIND(demo, CalibrateCameraFn, calibrateCamera);
+  BIND(demo, ReadImageFn, readImage);
+  BIND(demo, FreeFn, freeMemory);
+  demo_section(demo, "Camera calibration");
 
   char chessboards[4096], relative[4096], previous[4096];
   snprintf(relative, sizeof relative, "%s/chessboard", demo->data);
@@ -91,7 +95,10 @@ void demo_calib(Demo* demo) {
     demo->failures++;
     return;
   }
-  make_folder(demo->output);
+  char first[4200];
+  snprintf(first, sizeof first, "%s/%s.jpg", chessboards, photographs[0]);
+  HostImage board = {0, 0, 0, 0};
+  demo_report(demo, "readImage(left01.jpg)", readImage(REF(board), first), 0);
   if (chdir(demo->output) != 0 || !write_image_list(chessboards)) {
     printf("demo: cannot write the image list into %s\n", demo->output);
     demo->failures++;
@@ -100,15 +107,26 @@ void demo_calib(Demo* demo) {
 
   /* Automatic run: no key is needed, the call ends after the first calibration. The parameter
    * file goes to the default name in the working directory (the output folder). */
-  double camera[9], distortion[5], error = 0;
-  demo_report(demo, "calibrateCamera(image list, 9x6 chessboard, auto)",
-              calibrateCamera(LIST_CAMERA, "", "CHESSBOARD", 9, 6, camera, distortion, &error, 1,
-                              (int32_t)PHOTOGRAPHS, 0, 0, 0, 0),
-              0);
+  double camera[9] = {0}, distortion[5] = {0}, error = 0;
+  const int32_t status =
+      demo_report(demo, "calibrateCamera(image list, 9x6 chessboard, auto)",
+                  calibrateCamera(LIST_CAMERA, "", "CHESSBOARD", 9, 6, camera, distortion, &error,
+                                  1, (int32_t)PHOTOGRAPHS, 0, 0, 0, 0),
+                  0);
+  remove(LIST_NAME);
   if (chdir(previous) != 0) printf("demo: cannot return to %s\n", previous);
-  printf("demo: fx %.2f fy %.2f cx %.2f cy %.2f, k1 %.4f k2 %.4f, average error %.4f px\n",
-         camera[0], camera[4], camera[2], camera[5], distortion[0], distortion[1], error);
+  char note[512];
+  snprintf(note, sizeof note,
+           "%d photographs of the board (this one first), automatic run: fx %.2f fy %.2f cx %.2f "
+           "cy %.2f, k1 %.4f k2 %.4f, average error %.4f px",
+           (int)PHOTOGRAPHS, camera[0], camera[4], camera[2], camera[5], distortion[0],
+           distortion[1], error);
+  printf("demo: %s\n", note);
   printf("demo: parameter file %s/CameraCalibration.xml\n", demo->output);
-
-  undistort_grid(demo, camera, distortion);
+  DemoCard* card =
+      demo_result(demo, "board", "calibrateCamera(-1, \"\", \"CHESSBOARD\", 9, 6, ..., 1, 13, ...)",
+                  status, &board, note);
+  if (card) snprintf(card->link, sizeof card->link, "CameraCalibration.xml");
+  freeMemory(&board.handle);
+  if (status == 0) undistort_pictures(demo, chessboards, camera, distortion);
 }

@@ -1,5 +1,7 @@
 /* The demo host: loads Ocuvex by name, resolves each export by name and drives it with the
- * host's own four values per image, as a measurement environment or a ctypes script does. */
+ * host's own four values per image, as a measurement environment or a ctypes script does. Every
+ * result goes into one output folder as an image file, with an index.html that shows each one
+ * beside the call that made it. */
 #ifndef OCUVEX_DEMO_H
 #define OCUVEX_DEMO_H
 
@@ -7,12 +9,29 @@
 
 #include "ocuvex.h"
 
+#define DEMO_MAX_CARDS 640
+
+/* One result of the gallery: a picture (a file in the output folder), the call and its status. */
+typedef struct DemoCard {
+  char section[128];
+  char picture[160];
+  char call[160];
+  char note[512];
+  char link[160]; /* another file of the result (a video, a parameter file), or empty */
+  int32_t status;
+  int tiny; /* a picture of a few pixels, enlarged without smoothing */
+} DemoCard;
+
 typedef struct Demo {
-  void* library;          /* the loaded library */
-  const char* image;      /* the input picture */
-  const char* output;     /* folder for every result */
-  const char* data;       /* folder of the bundled data */
-  int failures;           /* calls whose status was not the one expected */
+  void* library;       /* the loaded library */
+  const char* picture; /* the input picture of the current section */
+  const char* label;   /* the current section's prefix for file names */
+  const char* output;  /* folder for every result */
+  const char* data;    /* folder of the bundled data */
+  int failures;        /* calls whose status was not the one expected */
+  char section[128];   /* heading of the current section */
+  int card_count;
+  DemoCard cards[DEMO_MAX_CARDS];
 } Demo;
 
 /* An image as a host keeps it. */
@@ -31,6 +50,29 @@ void* demo_symbol(Demo* demo, const char* name);
 
 /* Prints one progress line for a call and its status; counts a status other than expected. */
 int32_t demo_report(Demo* demo, const char* call, int32_t status, int32_t expected);
+
+/* Starts a section of the gallery (and prints its heading). */
+void demo_section(Demo* demo, const char* title);
+
+/* Writes the path of a file of the output folder into path: "<output>/<label>-<name>". */
+void demo_path(const Demo* demo, const char* name, char* path, int size);
+
+/* Saves image as "<label>-<name>.png" in the output folder and adds its card with the call that
+ * made it and that call's status. Types 0 and 16 are written as they are; for the others the host
+ * stretches the values from their minimum to their maximum onto 8 bits first. */
+DemoCard* demo_result(Demo* demo, const char* name, const char* call, int32_t status,
+                      const HostImage* image, const char* note);
+
+/* Adds a card for a file already in the output folder (file names relative to it). Both return
+ * the card, or NULL when there is none (the gallery is full, or the picture was not saved). */
+DemoCard* demo_card(Demo* demo, const char* picture, const char* call, int32_t status,
+                    const char* note, const char* link);
+
+/* Writes index.html: one card per result, grouped by section; 0 when it cannot be written. */
+int demo_write_index(const Demo* demo, const char* path);
+
+/* Creates a folder and its missing parents; 0 when it cannot be made. */
+int demo_make_folder(const char* path);
 
 /* The steps, one per family of exports. */
 void demo_frame(Demo* demo);

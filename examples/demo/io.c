@@ -8,17 +8,11 @@
 
 #include "demo.h"
 
-/* What differs between systems: creating the output folder and setting a variable of the
- * process's environment. */
-#if defined(_WIN32)
-#include <direct.h>
+/* What differs between systems: setting a variable of the process's environment. */
 #include <stdlib.h>
-static void make_folder(const char* path) { _mkdir(path); }
+#if defined(_WIN32)
 static void set_variable(const char* name, const char* value) { _putenv_s(name, value); }
 #else
-#include <stdlib.h>
-#include <sys/stat.h>
-static void make_folder(const char* path) { mkdir(path, 0755); }
 static void set_variable(const char* name, const char* value) { setenv(name, value, 1); }
 #endif
 
@@ -40,7 +34,8 @@ typedef int32_t (*CloseWriterFn)(WriterHandle*);
 typedef int32_t (*StringToIntFn)(const char*, int32_t*);
 typedef int32_t (*IntToStringFn)(char*, const int32_t*);
 
-/* Camera numbers of the demo: one mapped to the video it writes, one left without a source. */
+/* Camera numbers of the demo: one mapped to the video it writes, one mapped to a file that does
+ * not exist, so that the refusal shows without probing the machine's real devices. */
 #define MAPPED_CAMERA 42
 #define MISSING_CAMERA 43
 #define FRAMES_PER_PICTURE 4
@@ -69,16 +64,15 @@ void demo_io(Demo* demo) {
   BIND(demo, StringToIntFn, fourCCStringToInt);
   BIND(demo, IntToStringFn, fourCCIntToString);
 
-  char input[1024], png[1024], jpg[1024], grey[1024], video[1024];
-  if (demo->image && demo->image[0])
-    snprintf(input, sizeof input, "%s", demo->image);
-  else
-    snprintf(input, sizeof input, "%s/fruits.jpg", demo->data);
-  make_folder(demo->output);
-  snprintf(png, sizeof png, "%s/io-picture.png", demo->output);
-  snprintf(jpg, sizeof jpg, "%s/io-picture.jpg", demo->output);
-  snprintf(grey, sizeof grey, "%s/io-grey.png", demo->output);
-  snprintf(video, sizeof video, "%s/io-pictures.avi", demo->output);
+  char title[160], note[512];
+  snprintf(title, sizeof title, "Files, streams and video: %s", demo->picture);
+  demo_section(demo, title);
+  const char* input = demo->picture;
+  char png[4096], jpg[4096], grey[4096], video[4096], file[160];
+  demo_path(demo, "written.png", png, sizeof png);
+  demo_path(demo, "written-q40.jpg", jpg, sizeof jpg);
+  demo_path(demo, "written-grey.png", grey, sizeof grey);
+  demo_path(demo, "video.avi", video, sizeof video);
 
   /* The picture enters the library from its file and leaves it as files. */
   HostImage picture = {0, 0, 0, 0};
@@ -86,9 +80,17 @@ void demo_io(Demo* demo) {
   printf("demo: read %s: %d x %d, type %d\n", input, (int)picture.width, (int)picture.height,
          (int)picture.type);
   demo_report(demo, "typeCast(picture, 16)", typeCast(REF(picture), 16), 0);
-  demo_report(demo, "writeImage(png, level 9)", writeImage(REF(picture), png, 9, 0), 0);
-  demo_report(demo, "writeImage(jpg, quality 40)", writeImage(REF(picture), jpg, 0, 40), 0);
-  char missing[1100];
+  int32_t status =
+      demo_report(demo, "writeImage(png, level 9)", writeImage(REF(picture), png, 9, 0), 0);
+  snprintf(file, sizeof file, "%s-written.png", demo->label);
+  demo_card(demo, file, "writeImage(picture, \"...written.png\", 9, 0)", status,
+            "PNG, compression level 9", NULL);
+  status =
+      demo_report(demo, "writeImage(jpg, quality 40)", writeImage(REF(picture), jpg, 0, 40), 0);
+  snprintf(file, sizeof file, "%s-written-q40.jpg", demo->label);
+  demo_card(demo, file, "writeImage(picture, \"...written-q40.jpg\", 0, 40)", status,
+            "JPEG, quality 40", NULL);
+  char missing[4200];
   snprintf(missing, sizeof missing, "%s/no-such-folder/picture.png", demo->output);
   demo_report(demo, "writeImage(into a missing folder)", writeImage(REF(picture), missing, 9, 0),
               3);
@@ -96,7 +98,10 @@ void demo_io(Demo* demo) {
   HostImage grey_picture = {0, 0, 0, 0};
   demo_report(demo, "readImage(png written)", readImage(REF(grey_picture), png), 0);
   demo_report(demo, "typeCast(to 0)", typeCast(REF(grey_picture), 0), 0);
-  demo_report(demo, "writeImage(grey png)", writeImage(REF(grey_picture), grey, 6, 0), 0);
+  status = demo_report(demo, "writeImage(grey png)", writeImage(REF(grey_picture), grey, 6, 0), 0);
+  snprintf(file, sizeof file, "%s-written-grey.png", demo->label);
+  demo_card(demo, file, "writeImage(grey, \"...written-grey.png\", 6, 0)", status,
+            "the written PNG read back and converted to type 0", NULL);
   HostImage lossy = {0, 0, 0, 0};
   demo_report(demo, "readImage(jpg written)", readImage(REF(lossy), jpg), 0);
 
@@ -149,8 +154,17 @@ void demo_io(Demo* demo) {
   double position = 0;
   demo_report(demo, "writePropertyFromCameraStream(1, 0)",
               writePropertyFromCameraStream(&stream, 1, &position), 0);
-  demo_report(demo, "readImageFromCameraStream(after rewind)",
-              readImageFromCameraStream(&stream, REF(frame)), 0);
+  status = demo_report(demo, "readImageFromCameraStream(after rewind)",
+                       readImageFromCameraStream(&stream, REF(frame)), 0);
+  snprintf(note, sizeof note,
+           "the first frame of the video written (%d frames, MJPG, 8 fps), read back after a "
+           "rewind; the stream reported %g frames at %g fps",
+           written, count, rate);
+  snprintf(file, sizeof file, "%s-video.avi", demo->label);
+  DemoCard* card =
+      demo_result(demo, "video-frame", "readImageFromCameraStream(&stream, &h, &w, &ht, &t)",
+                  status, &frame, note);
+  if (card) snprintf(card->link, sizeof card->link, "%s", file);
   demo_report(demo, "closeStream", closeStream(&stream), 0);
 
   /* The same video as a camera, through OCUVEX_CAMERA_<n>; a camera number opens afresh on
@@ -159,18 +173,22 @@ void demo_io(Demo* demo) {
   snprintf(variable, sizeof variable, "OCUVEX_CAMERA_%d", MAPPED_CAMERA);
   set_variable(variable, video);
   demo_report(demo, "openCameraStream(mapped camera)", openCameraStream(&stream, MAPPED_CAMERA), 0);
-  demo_report(demo, "readImageFromCameraStream(camera)",
-              readImageFromCameraStream(&stream, REF(frame)), 0);
+  status = demo_report(demo, "readImageFromCameraStream(camera)",
+                       readImageFromCameraStream(&stream, REF(frame)), 0);
+  demo_result(demo, "camera-frame", "openCameraStream(&stream, 42), readImageFromCameraStream",
+              status, &frame, "camera 42 mapped to the video by OCUVEX_CAMERA_42");
   demo_report(demo, "closeStream", closeStream(&stream), 0);
   double start = milliseconds_now();
-  demo_report(demo, "snapshot(mapped camera)", snapshot(REF(frame), MAPPED_CAMERA), 0);
+  status = demo_report(demo, "snapshot(mapped camera)", snapshot(REF(frame), MAPPED_CAMERA), 0);
+  demo_result(demo, "snapshot", "snapshot(&h, &w, &ht, &t, 42)", status, &frame,
+              "one frame of the mapped camera, opened and closed in one call");
   printf("demo: snapshot of the mapped camera took %.0f ms\n", milliseconds_now() - start);
-  start = milliseconds_now();
-  demo_report(demo, "snapshot(camera without device)", snapshot(REF(frame), MISSING_CAMERA), 9);
-  printf("demo: snapshot of a camera number without device took %.0f ms\n",
-         milliseconds_now() - start);
-  snprintf(png, sizeof png, "%s/io-snapshot.png", demo->output);
-  demo_report(demo, "writeImage(snapshot png)", writeImage(REF(frame), png, 6, 0), 0);
+  char nowhere[4200];
+  snprintf(nowhere, sizeof nowhere, "%s/no-such-video.avi", demo->output);
+  snprintf(variable, sizeof variable, "OCUVEX_CAMERA_%d", MISSING_CAMERA);
+  set_variable(variable, nowhere);
+  demo_report(demo, "snapshot(camera mapped to a missing file)",
+              snapshot(REF(frame), MISSING_CAMERA), 9);
 
   freeMemory(&picture.handle);
   freeMemory(&grey_picture.handle);

@@ -1,14 +1,16 @@
-/* Pixel arithmetic, point operations, filters and noise, driven as a host drives them: every
- * image is four values of the host, re-read after each call. */
+/* Pixel arithmetic, point operations, filters and noise on the input picture, driven as a host
+ * drives them: every image is four values of the host, re-read after each call. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "demo.h"
 
+typedef int32_t (*ReadImageFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const char*);
 typedef int32_t (*SetValuesFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const void*);
 typedef int32_t (*GetValuesFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, void*);
 typedef int32_t (*FreeFn)(ImageHandle*);
+typedef int32_t (*TypeCastFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, PixelType);
 typedef int32_t (*ArithmeticFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, ImageHandle*,
                                 int32_t*, int32_t*, PixelType*, double);
 typedef int32_t (*OverlayFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, double, ImageHandle*,
@@ -22,28 +24,29 @@ typedef int32_t (*ResizeFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const 
 typedef int32_t (*InpaintFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, ImageHandle*, int32_t*,
                              int32_t*, PixelType*, int32_t, int32_t);
 
-enum { W = 320, H = 240 };
-
-/* A grey picture of the host's own: a ramp with a bright square. */
-static void fill_picture(uint8_t* pixels) {
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x)
-      pixels[y * W + x] = (x > 100 && x < 180 && y > 60 && y < 140) ? 230 : (uint8_t)(x * 200 / W);
+/* The picture as a fresh image of the host: colour (type 16) or grey (type 0). */
+static int32_t load(Demo* demo, HostImage* image, int grey) {
+  BIND(demo, ReadImageFn, readImage);
+  BIND(demo, TypeCastFn, typeCast);
+  int32_t status = readImage(REF(*image), demo->picture);
+  if (status == 0) status = typeCast(REF(*image), grey ? 0 : 16);
+  return status;
 }
 
-/* Hands the picture to the library again, with the picture's own size and type. */
-static int32_t set_picture(SetValuesFn setValues, HostImage* image, uint8_t* pixels) {
-  fill_picture(pixels);
-  image->width = W;
-  image->height = H;
-  image->type = 0;
-  return setValues(&image->handle, &image->width, &image->height, &image->type, pixels);
-}
-
-static int count_value(const uint8_t* pixels, int n, uint8_t value) {
-  int count = 0;
-  for (int i = 0; i < n; ++i) count += pixels[i] == value;
-  return count;
+/* Draws white scratches into a colour picture and marks them in a mask of the host. */
+static void scratch(uint8_t* colour, uint8_t* mask, int width, int height) {
+  memset(mask, 0, (size_t)width * height);
+  for (int line = 1; line <= 3; ++line) {
+    for (int x = 0; x < width; ++x) {
+      const int y = height * line / 4 + (x - width / 2) * (line - 2) / 4;
+      for (int dy = -1; dy <= 1; ++dy) {
+        if (y + dy < 0 || y + dy >= height) continue;
+        const size_t at = (size_t)(y + dy) * width + x;
+        mask[at] = 255;
+        colour[3 * at] = colour[3 * at + 1] = colour[3 * at + 2] = 255;
+      }
+    }
+  }
 }
 
 void demo_pointops(Demo* demo) {
@@ -65,76 +68,129 @@ void demo_pointops(Demo* demo) {
   BIND(demo, RangeFn, saltPepperNoise);
   BIND(demo, InpaintFn, inpaint);
 
-  uint8_t* picture = malloc(W * H * 3);
-  fill_picture(picture);
-  HostImage image = {0, W, H, 0};
-  HostImage other = {0, W, H, 0};
-  HostImage mask = {0, W, H, 0};
-  demo_report(demo, "setValues(picture)", setValues(REF(image), picture), 0);
-  demo_report(demo, "setValues(other)", setValues(REF(other), picture), 0);
+  char title[160], call[160];
+  snprintf(title, sizeof title, "Point operations and filters: %s", demo->picture);
+  demo_section(demo, title);
 
-  /* Arithmetic: one family, each step saturated on its own. */
-  demo_report(demo, "addImages(picture, none, 40)",
-              addImages(REF(image), NULL, NULL, NULL, NULL, 40), 0);
-  demo_report(demo, "subtractImages(picture, other, 0)", subtractImages(REF(image), REF(other), 0),
-              0);
-  demo_report(demo, "multiplyImages(picture, none, 3)",
-              multiplyImages(REF(image), NULL, NULL, NULL, NULL, 3), 0);
-  demo_report(demo, "divideImages(picture, none, 0)",
-              divideImages(REF(image), NULL, NULL, NULL, NULL, 0), 0);
-  getValues(REF(image), picture);
-  printf("demo: after dividing by 0, %d of %d pixels are 0\n", count_value(picture, W * H, 0),
-         W * H);
-  HostImage colour = {0, W / 3, H, 16}; /* the picture's bytes read as colour pixels */
-  demo_report(demo, "setValues(colour)", setValues(REF(colour), picture), 0);
+  HostImage colour = {0, 0, 0, 0}, grey = {0, 0, 0, 0}, smooth = {0, 0, 0, 0};
+  HostImage work = {0, 0, 0, 0};
+  int32_t status =
+      demo_report(demo, "readImage(picture) and typeCast(16)", load(demo, &colour, 0), 0);
+  if (status != 0) return;
+  demo_result(demo, "picture", "readImage(&h, &w, &ht, &t, picture)", status, &colour,
+              "the input picture, read by the library");
+  status = demo_report(demo, "readImage(picture) and typeCast(0)", load(demo, &grey, 1), 0);
+  demo_result(demo, "grey", "typeCast(&h, &w, &ht, &t, 0)", status, &grey,
+              "three channels to one through OpenCV's grey weights");
+
+  /* Arithmetic on the grey picture, each step saturated on its own. */
+  load(demo, &work, 1);
+  status = demo_report(demo, "addImages(grey, none, 60)",
+                       addImages(REF(work), NULL, NULL, NULL, NULL, 60), 0);
+  demo_result(demo, "add", "addImages(grey, NULL, 60)", status, &work, "brighter by 60, saturated");
+  load(demo, &smooth, 1);
+  status = demo_report(demo, "blur(grey copy, 15, 15)", blur(REF(smooth), 15, 15), 0);
+  demo_result(demo, "blur-grey", "blur(grey, 15, 15)", status, &smooth, "box blur in place");
+  load(demo, &work, 1);
+  status = demo_report(demo, "subtractImages(grey, blurred grey, 0)",
+                       subtractImages(REF(work), REF(smooth), 0), 0);
+  demo_result(demo, "subtract", "subtractImages(grey, blurred, 0)", status, &work,
+              "what the blur took away (bright details)");
+  status = demo_report(demo, "multiplyImages(difference, none, 4)",
+                       multiplyImages(REF(work), NULL, NULL, NULL, NULL, 4), 0);
+  demo_result(demo, "multiply", "multiplyImages(difference, NULL, 4)", status, &work,
+              "the details four times stronger");
+  load(demo, &work, 1);
+  status = demo_report(demo, "divideImages(grey, none, 2)",
+                       divideImages(REF(work), NULL, NULL, NULL, NULL, 2), 0);
+  demo_result(demo, "divide", "divideImages(grey, NULL, 2)", status, &work, "half as bright");
   demo_report(demo, "addImages(colour) refused", addImages(REF(colour), NULL, NULL, NULL, NULL, 1),
               14);
-  freeMemory(&colour.handle);
 
-  /* Point maps, blending and tint. */
-  demo_report(demo, "setValues(picture)", set_picture(setValues, &image, picture), 0);
-  demo_report(demo, "overlayImages(0.5, other, 0.5)",
-              overlayImages(REF(image), 0.5, REF(other), 0.5), 0);
+  /* Blending, tint, invert, threshold. */
+  HostImage noise = {0, 0, 0, 0};
+  load(demo, &noise, 0);
+  status = demo_report(demo, "gaussianNoise(colour copy, 128, 60)",
+                       gaussianNoise(REF(noise), 128, 60), 0);
+  demo_result(demo, "noise-colour", "gaussianNoise(colour, 128, 60)", status, &noise,
+              "every channel an independent normal draw");
+  load(demo, &work, 0);
+  status = demo_report(demo, "overlayImages(picture 0.7, noise 0.3)",
+                       overlayImages(REF(work), 0.7, REF(noise), 0.3), 0);
+  demo_result(demo, "overlay", "overlayImages(picture, 0.7, noise, 0.3)", status, &work,
+              "0.7 x picture + 0.3 x noise");
   demo_report(demo, "overlayImages(weight 1.5) refused",
-              overlayImages(REF(image), 1.5, REF(other), 0.5), 11);
-  demo_report(demo, "invert", invert(REF(image)), 0);
-  demo_report(demo, "invert (back)", invert(REF(image)), 0);
-  demo_report(demo, "threshold(200, 255)", threshold(REF(image), 200, 255), 0);
-  getValues(REF(image), picture);
-  printf("demo: threshold marked %d pixels (the bright square has %d)\n",
-         count_value(picture, W * H, 255), 79 * 79);
+              overlayImages(REF(work), 1.5, REF(noise), 0.5), 11);
+  static const char* const colours[] = {"red", "green", "blue", "cyan", "magenta", "yellow"};
+  for (int32_t tint = 0; tint < 6; tint += 3) {
+    load(demo, &work, 0);
+    snprintf(call, sizeof call, "tintImage(picture, %d)", (int)tint);
+    status = demo_report(demo, call, tintImage(REF(work), tint), 0);
+    char name[32];
+    snprintf(name, sizeof name, "tint-%s", colours[tint]);
+    demo_result(demo, name, call, status, &work, colours[tint]);
+  }
+  load(demo, &work, 0);
+  status = demo_report(demo, "invert(picture)", invert(REF(work)), 0);
+  demo_result(demo, "invert", "invert(picture)", status, &work, "255 - v per channel");
+  load(demo, &work, 1);
+  status = demo_report(demo, "threshold(grey, 100, 180)", threshold(REF(work), 100, 180), 0);
+  demo_result(demo, "threshold", "threshold(grey, 100, 180)", status, &work,
+              "255 where 100 <= v <= 180");
 
   /* Filters. */
-  demo_report(demo, "setValues(picture)", set_picture(setValues, &image, picture), 0);
-  demo_report(demo, "blur(5, 5) in place", blur(REF(image), 5, 5), 0);
-  demo_report(demo, "blur(0, 5) refused", blur(REF(image), 0, 5), 1);
-  demo_report(demo, "canny(50, 150)", canny(REF(image), 50, 150), 0);
-  getValues(REF(image), picture);
-  printf("demo: canny found %d edge pixels\n", count_value(picture, W * H, 255));
-  const int32_t half_width = W / 2, half_height = H / 2;
-  demo_report(demo, "resize(160 x 120, bilinear)", resize(REF(image), &half_width, &half_height, 1),
-              0);
-  printf("demo: the image is now %d x %d, type %d\n", image.width, image.height, image.type);
+  load(demo, &work, 0);
+  status = demo_report(demo, "blur(picture, 9, 9)", blur(REF(work), 9, 9), 0);
+  demo_result(demo, "blur", "blur(picture, 9, 9)", status, &work, "box blur, in place");
+  demo_report(demo, "blur(0, 5) refused", blur(REF(work), 0, 5), 1);
+  load(demo, &work, 0);
+  status = demo_report(demo, "canny(picture, 50, 150)", canny(REF(work), 50, 150), 0);
+  demo_result(demo, "canny", "canny(picture, 50, 150)", status, &work, "edges of the grey picture");
+  load(demo, &work, 0);
+  const int32_t half_width = work.width / 2, half_height = work.height / 2;
+  status = demo_report(demo, "resize(half size, bicubic)",
+                       resize(REF(work), &half_width, &half_height, 2), 0);
+  snprintf(call, sizeof call, "resize(picture, %d, %d, 2)", (int)half_width, (int)half_height);
+  demo_result(demo, "resize", call, status, &work, "half the size, bicubic");
 
-  /* Noise and inpainting. */
-  demo_report(demo, "setValues(picture)", set_picture(setValues, &image, picture), 0);
-  demo_report(demo, "tintImage(yellow)", tintImage(REF(image), 5), 0);
-  printf("demo: tinted image type %d\n", image.type);
-  demo_report(demo, "gaussianNoise(128, 20)", gaussianNoise(REF(other), 128, 20), 0);
-  demo_report(demo, "saltPepperNoise(0, 255) on colour refused",
-              saltPepperNoise(REF(image), 0, 255), 1);
-  demo_report(demo, "saltPepperNoise(0, 255)", saltPepperNoise(REF(other), 0, 255), 0);
-  getValues(REF(other), picture);
-  printf("demo: salt and pepper: %d black, %d white\n", count_value(picture, W * H, 0),
-         count_value(picture, W * H, 255));
-  memset(picture, 0, W * H);
-  for (int x = 20; x < 300; ++x) picture[(H / 2) * W + x] = 255;
-  demo_report(demo, "setValues(mask)", setValues(REF(mask), picture), 0);
-  demo_report(demo, "inpaint(colour, mask, 3, Telea)", inpaint(REF(image), REF(mask), 3, 1), 0);
-  demo_report(demo, "inpaint(method 7) refused", inpaint(REF(image), REF(mask), 3, 7), 1);
+  /* Noise images and inpainting. */
+  load(demo, &work, 1);
+  status =
+      demo_report(demo, "saltPepperNoise(grey, 0, 255)", saltPepperNoise(REF(work), 0, 255), 0);
+  demo_result(demo, "salt-pepper", "saltPepperNoise(grey, 0, 255)", status, &work,
+              "about half the pixels 0, the others 255");
+  demo_report(demo, "saltPepperNoise(colour) refused", saltPepperNoise(REF(colour), 0, 255), 1);
 
-  freeMemory(&image.handle);
-  freeMemory(&other.handle);
+  const size_t pixels = (size_t)colour.width * colour.height;
+  uint8_t* bytes = malloc(pixels * 3);
+  uint8_t* marks = malloc(pixels);
+  HostImage damaged = {0, 0, 0, 0}, mask = {0, 0, 0, 0};
+  if (bytes && marks && getValues(REF(colour), bytes) == 0) {
+    scratch(bytes, marks, colour.width, colour.height);
+    damaged.width = mask.width = colour.width;
+    damaged.height = mask.height = colour.height;
+    damaged.type = 16;
+    status = demo_report(demo, "setValues(scratched picture)", setValues(REF(damaged), bytes), 0);
+    demo_result(demo, "scratched", "setValues(scratched picture)", status, &damaged,
+                "white scratches drawn by the host");
+    demo_report(demo, "setValues(scratch mask)", setValues(REF(mask), marks), 0);
+    status = demo_report(demo, "inpaint(scratched, mask, 3, Telea)",
+                         inpaint(REF(damaged), REF(mask), 3, 1), 0);
+    demo_result(demo, "inpaint", "inpaint(scratched, mask, 3, 1)", status, &damaged,
+                "the scratches filled in from their surroundings");
+    demo_report(demo, "inpaint(method 7) refused", inpaint(REF(damaged), REF(mask), 3, 7), 1);
+  } else {
+    printf("demo: the picture's pixels could not be read (!)\n");
+    demo->failures++;
+  }
+  free(bytes);
+  free(marks);
+
+  freeMemory(&colour.handle);
+  freeMemory(&grey.handle);
+  freeMemory(&smooth.handle);
+  freeMemory(&work.handle);
+  freeMemory(&noise.handle);
+  freeMemory(&damaged.handle);
   freeMemory(&mask.handle);
-  free(picture);
 }

@@ -1,0 +1,516 @@
+"""The pythonic layer: images, capture streams and video writers that own their library objects,
+numpy conversion without guessing, and a method or function for every export."""
+
+import collections
+import ctypes
+import os
+from ctypes import byref, c_char_p, c_double, c_int32, c_int64, c_uint16, c_void_p
+
+import numpy as np
+
+from . import _native
+from .errors import NoDataError, OcuvexError, check
+
+lib = _native.load()
+
+# The five pixel types: code -> (numpy dtype, channels).
+GREY8, GREY16, FLOAT32, FLOAT64, BGR8 = 0, 2, 5, 6, 16
+PIXEL_TYPES = {
+    GREY8: (np.dtype(np.uint8), 1),
+    GREY16: (np.dtype(np.uint16), 1),
+    FLOAT32: (np.dtype(np.float32), 1),
+    FLOAT64: (np.dtype(np.float64), 1),
+    BGR8: (np.dtype(np.uint8), 3),
+}
+
+# Interpolation codes of resize and methods of inpaint.
+NEAREST, BILINEAR, BICUBIC, AREA, LANCZOS4 = 0, 1, 2, 3, 4
+INPAINT_NS, INPAINT_TELEA = 0, 1
+# Colours of tint.
+RED, GREEN, BLUE, CYAN, MAGENTA, YELLOW = 0, 1, 2, 3, 4, 5
+
+Statistics = collections.namedtuple(
+    "Statistics", "mean standard_deviation minimum maximum pixel_count")
+ContourMeasures = collections.namedtuple("ContourMeasures", "rectangle area length")
+Contour = collections.namedtuple("Contour", "points next previous first_child parent")
+Calibration = collections.namedtuple(
+    "Calibration", "camera_matrix distortion_coefficients average_error")
+
+# A link of the contour table that names no contour.
+NO_LINK = 65535
+
+
+def _call(name, *arguments):
+    return check(name, getattr(lib, name)(*arguments))
+
+
+def _path(path):
+    return os.fsencode(path)
+
+
+def pixel_type_of(array):
+    """The pixel type of a numpy array, from its dtype and shape alone: uint8 H x W -> 0,
+    uint16 H x W -> 2, float32 H x W -> 5, float64 H x W -> 6, uint8 H x W x 3 -> 16.
+    Any other array is refused with TypeError."""
+    array = np.asarray(array)
+    dtype = array.dtype.newbyteorder("=") if array.dtype.byteorder not in "=|" else array.dtype
+    for code, (expected, channels) in PIXEL_TYPES.items():
+        shape_fits = (array.ndim == 2 if channels == 1 else
+                      array.ndim == 3 and array.shape[2] == channels)
+        if dtype == expected and shape_fits:
+            return code
+    raise TypeError(
+        "an Ocuvex image is uint8 H x W (type 0), uint16 H x W (2), float32 H x W (5), float64 "
+        "H x W (6) or uint8 H x W x 3 in blue, green, red order (16); got %s of shape %s"
+        % (array.dtype, array.shape))
+
+
+def _as_pixels(array):
+    array = np.asarray(array)
+    code = pixel_type_of(array)
+    dtype, _ = PIXEL_TYPES[code]
+    # Native byte order and no gap between lines, as a buffer of the library is laid out.
+    return np.ascontiguousarray(array, dtype=dtype), code
+
+
+def _absent():
+    return (None, None, None, None)
+
+
+class Image:
+    """An image of the library: its handle, width, height and pixel type.
+
+    The buffer belongs to this object: it is freed when the object goes, by close() and at the end
+    of a with block. Operations replace the image in place (the library writes every result back
+    into a new buffer) and return the image itself, so calls chain."""
+
+    def __init__(self, width=0, height=0, pixel_type=GREY8):
+        """Image() holds no buffer; Image(width, height, pixel_type) allocates an uninitialised
+        one."""
+        self._handle = c_int64(0)
+        self._width = c_int32(width)
+        self._height = c_int32(height)
+        self._type = c_int32(pixel_type)
+        if width or height:
+            _call("allocateMemory", *self._ref())
+
+    def _ref(self):
+        return (byref(self._handle), byref(self._width), byref(self._height), byref(self._type))
+
+    # ---- the four values -------------------------------------------------------------------
+
+    @property
+    def handle(self):
+        return self._handle.value
+
+    @property
+    def width(self):
+        return self._width.value
+
+    @property
+    def height(self):
+        return self._height.value
+
+    @property
+    def pixel_type(self):
+        return self._type.value
+
+    @property
+    def shape(self):
+        """The numpy shape of to_array(): (height, width), or (height, width, 3) for type 16."""
+        _, channels = PIXEL_TYPES.get(self.pixel_type, (None, 1))
+        return (self.height, self.width) + ((channels,) if channels > 1 else ())
+
+    def __repr__(self):
+        return "<ocuvex.Image %d x %d type %d handle %d>" % (
+            self.width, self.height, self.pixel_type, self.handle)
+
+    # ---- lifetime ------------------------------------------------------------------------
+
+    def close(self):
+        """Free the buffer (freeMemory); the image then holds none. Closing twice is harmless."""
+        if self._handle.value:
+            _call("freeMemory", byref(self._handle))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
+        return False
+
+    def __del__(self):
+        try:
+            if self._handle.value and lib is not None:
+                lib.freeMemory(byref(self._handle))
+        except Exception:
+            pass  # the interpreter is shutting down
+
+    # ---- numpy ---------------------------------------------------------------------------
+
+    @classmethod
+    def from_array(cls, array):
+        """A new image holding a copy of a numpy array (see pixel_type_of)."""
+        image = cls()
+        image.set_values(array)
+        return image
+
+    def set_values(self, array):
+        """Replace the image by a copy of a numpy array (setValues)."""
+        pixels, code = _as_pixels(array)
+        width, height, pixel_type = c_int32(pixels.shape[1]), c_int32(pixels.shape[0]), c_int32(code)
+        # The array's values go in only once the call has succeeded.
+        handle = c_int64(self._handle.value)
+        _call("setValues", byref(handle), byref(width), byref(height), byref(pixel_type),
+              pixels.ctypes.data_as(c_void_p))
+        self._handle.value, self._width.value = handle.value, width.value
+        self._height.value, self._type.value = height.value, pixel_type.value
+        return self
+
+    def to_array(self):
+        """A numpy copy of the pixels (getValues), of the dtype and shape of the pixel type."""
+        if self.pixel_type not in PIXEL_TYPES:
+            raise TypeError("pixel type %d has no numpy form" % self.pixel_type)
+        dtype, _ = PIXEL_TYPES[self.pixel_type]
+        array = np.empty(self.shape, dtype=dtype)
+        _call("getValues", *self._ref(), array.ctypes.data_as(c_void_p))
+        return array
+
+    def __array__(self, dtype=None, copy=None):
+        array = self.to_array()
+        return array if dtype is None else array.astype(dtype)
+
+    def copy(self):
+        return Image.from_array(self.to_array())
+
+    # ---- pixel types ---------------------------------------------------------------------
+
+    def type_cast(self, pixel_type):
+        _call("typeCast", *self._ref(), pixel_type)
+        return self
+
+    # ---- arithmetic, overlay, tint, invert, threshold --------------------------------------
+
+    def _arithmetic(self, name, other, scalar):
+        second = other._ref() if other is not None else _absent()
+        _call(name, *self._ref(), *second, scalar)
+        return self
+
+    def add(self, other=None, scalar=0.0):
+        """self = self + other + scalar (other None stands for 0)."""
+        return self._arithmetic("addImages", other, scalar)
+
+    def subtract(self, other=None, scalar=0.0):
+        """self = self - other - scalar (other None stands for 0)."""
+        return self._arithmetic("subtractImages", other, scalar)
+
+    def multiply(self, other=None, scalar=1.0):
+        """self = self * other * scalar (other None stands for 1)."""
+        return self._arithmetic("multiplyImages", other, scalar)
+
+    def divide(self, other=None, scalar=1.0):
+        """self = self / other / scalar (other None stands for 1; a division by 0 gives 0)."""
+        return self._arithmetic("divideImages", other, scalar)
+
+    def overlay(self, weight1, other, weight2):
+        """self = weight1 * self + weight2 * other, each weight within 0..1."""
+        _call("overlayImages", *self._ref(), weight1, *other._ref(), weight2)
+        return self
+
+    def tint(self, colour):
+        _call("tintImage", *self._ref(), colour)
+        return self
+
+    def invert(self):
+        _call("invert", *self._ref())
+        return self
+
+    def threshold(self, lower, upper):
+        """A type-0 mask: 255 where lower <= value <= upper, else 0."""
+        _call("threshold", *self._ref(), lower, upper)
+        return self
+
+    # ---- filters, noise, inpainting -------------------------------------------------------
+
+    def blur(self, kernel_width, kernel_height=None):
+        """Box blur in place (the buffer keeps its handle)."""
+        kernel_height = kernel_width if kernel_height is None else kernel_height
+        _call("blur", *self._ref(), kernel_width, kernel_height)
+        return self
+
+    def canny(self, threshold1, threshold2):
+        _call("canny", *self._ref(), threshold1, threshold2)
+        return self
+
+    def resize(self, width, height, interpolation=BILINEAR):
+        _call("resize", *self._ref(), byref(c_int32(width)), byref(c_int32(height)),
+              interpolation)
+        return self
+
+    def gaussian_noise(self, mean, standard_deviation):
+        _call("gaussianNoise", *self._ref(), mean, standard_deviation)
+        return self
+
+    def salt_pepper_noise(self, value1, value2):
+        _call("saltPepperNoise", *self._ref(), value1, value2)
+        return self
+
+    def inpaint(self, mask, radius, method=INPAINT_TELEA):
+        _call("inpaint", *self._ref(), *mask._ref(), radius, method)
+        return self
+
+    # ---- regions ---------------------------------------------------------------------------
+
+    def crop(self, x1, y1, x2, y2):
+        """Crop to the corner rectangle (x1, y1)-(x2, y2); x2, y2 lie one past the last column
+        and line kept."""
+        _call("cropImage", *self._ref(), (c_int32 * 4)(x1, y1, x2, y2))
+        return self
+
+    def roi_from_mask(self, mask):
+        _call("ROIFromMask", *self._ref(), *mask._ref())
+        return self
+
+    def extract_line(self, x1, y1, x2, y2, connectivity=8):
+        """The values met from (x1, y1) to (x2, y2), float64: shape (n,), or (n, 3) for type
+        16."""
+        dx, dy = abs(x2 - x1), abs(y2 - y1)
+        # Room for either walk, so that any connectivity is safe to pass on.
+        positions = dx + dy + 1
+        channels = 3 if self.pixel_type == BGR8 else 1
+        profile = np.zeros(positions * channels, dtype=np.float64)
+        count = c_int32(0)
+        _call("extractLine", *self._ref(), (c_int32 * 4)(x1, y1, x2, y2), connectivity,
+              profile.ctypes.data_as(_native.DOUBLE_P), byref(count))
+        samples = profile[:count.value]
+        return samples.reshape(-1, 3) if channels == 3 else samples
+
+    def contour_table(self):
+        """The contour table of this type-0 image, as a new type-2 image (calculateContours)."""
+        table = Image()
+        _call("calculateContours", *self._ref(), *table._ref())
+        return table
+
+    def contours(self):
+        """The contours as OpenCV's findContours gives them with their links; a missing link is
+        -1, as in OpenCV's hierarchy."""
+        with self.contour_table() as table:
+            cells = table.to_array().astype(np.int64)
+        link = lambda value: -1 if value == NO_LINK else int(value)
+        result = []
+        for i in range(cells.shape[0] // 2):
+            xs, ys = cells[2 * i], cells[2 * i + 1]
+            n = int(xs[0])
+            points = np.stack([xs[3:3 + n], ys[3:3 + n]], axis=1)
+            result.append(Contour(points, link(xs[1]), link(ys[1]), link(xs[2]), link(ys[2])))
+        return result
+
+    @classmethod
+    def from_contour(cls, width, height, points):
+        """A type-0 mask of width x height filled inside the polygon points ((x, y) pairs), and
+        its measures. A point out of range raises PointOutsideError, whose `image` and `measures`
+        carry the results all the same."""
+        points = np.asarray(points, dtype=np.int32).reshape(-1, 2)
+        # The first four integers receive the bounding rectangle, also for one point.
+        cells = np.zeros(max(points.size, 4), dtype=np.int32)
+        cells[:points.size] = points.ravel()
+        area, length = c_double(0), c_double(0)
+        image = cls()
+        image._width.value, image._height.value = width, height
+        status = lib.maskFromContour(*image._ref(), cells.ctypes.data_as(_native.INT_P),
+                                     len(points), byref(area), byref(length))
+        measures = ContourMeasures(tuple(int(v) for v in cells[:4]), area.value, length.value)
+        try:
+            check("maskFromContour", status)
+        except OcuvexError as error:
+            error.image, error.measures = image, measures
+            raise
+        return image, measures
+
+    def statistics(self, mask=None):
+        """Mean, population standard deviation, minimum, maximum and pixel count of a
+        one-channel image, where mask (an Image) is non-zero or over the whole image."""
+        mask = mask if mask is not None else Image()
+        values = [c_double(0) for _ in range(5)]
+        _call("statistics", *self._ref(), *mask._ref(), *(byref(v) for v in values))
+        return Statistics(*(v.value for v in values))
+
+    # ---- files and cameras ---------------------------------------------------------------
+
+    @classmethod
+    def read(cls, path):
+        """A new image from an image file (type 0 for a one-channel file, else 16)."""
+        image = cls()
+        _call("readImage", *image._ref(), _path(path))
+        return image
+
+    def write(self, path, png_compression=3, jpeg_quality=95):
+        """Write an image file; the extension selects the format."""
+        _call("writeImage", *self._ref(), _path(path), png_compression, jpeg_quality)
+        return self
+
+    @classmethod
+    def snapshot(cls, camera):
+        """One frame of camera number camera (OCUVEX_CAMERA_<n> may name a file instead)."""
+        image = cls()
+        _call("snapshot", *image._ref(), camera)
+        return image
+
+    # ---- calibration ---------------------------------------------------------------------
+
+    def undistort(self, camera_matrix, distortion_coefficients):
+        camera = np.ascontiguousarray(camera_matrix, dtype=np.float64).reshape(9)
+        coefficients = np.ascontiguousarray(distortion_coefficients, dtype=np.float64).reshape(5)
+        _call("undistort", *self._ref(), camera.ctypes.data_as(_native.DOUBLE_P),
+              coefficients.ctypes.data_as(_native.DOUBLE_P))
+        return self
+
+
+class Stream:
+    """A capture stream (camera or video file), released when the object goes, by close() and at
+    the end of a with block. Iterating yields its frames as new images until it has none."""
+
+    def __init__(self):
+        self._handle = c_int64(0)
+
+    @classmethod
+    def open_camera(cls, camera):
+        stream = cls()
+        _call("openCameraStream", byref(stream._handle), camera)
+        return stream
+
+    @classmethod
+    def open_file(cls, path):
+        stream = cls()
+        _call("openFileStream", byref(stream._handle), _path(path))
+        return stream
+
+    @property
+    def handle(self):
+        return self._handle.value
+
+    def read(self, image=None):
+        """The next frame, into image (which is replaced) or a new Image; NoDataError when there
+        is none."""
+        image = image if image is not None else Image()
+        _call("readImageFromCameraStream", byref(self._handle), *image._ref())
+        return image
+
+    def __iter__(self):
+        while True:
+            try:
+                yield self.read()
+            except NoDataError:
+                return
+
+    def get(self, property_number):
+        """Capture property (OpenCV's numbering: 3 width, 4 height, 5 fps, 7 frame count...)."""
+        value = c_double(0)
+        _call("readPropertyFromCameraStream", byref(self._handle), property_number, byref(value))
+        return value.value
+
+    def set(self, property_number, value):
+        """Set a capture property; returns the value now in effect."""
+        value = c_double(value)
+        _call("writePropertyFromCameraStream", byref(self._handle), property_number,
+              byref(value))
+        return value.value
+
+    def close(self):
+        _call("closeStream", byref(self._handle))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
+        return False
+
+    def __del__(self):
+        try:
+            if self._handle.value and lib is not None:
+                lib.closeStream(byref(self._handle))
+        except Exception:
+            pass
+
+
+class VideoWriter:
+    """A video writer; the file is finished when the object goes, by close() and at the end of a
+    with block. Frames are images of the given size, type 16 for colour, else type 0."""
+
+    def __init__(self, path, fourcc, frames_per_second, width, height, colour=True):
+        self._handle = c_int64(0)
+        _call("openVideoWriter", byref(self._handle), _path(path), fourcc.encode("latin-1"),
+              frames_per_second, byref(c_int32(width)), byref(c_int32(height)), int(colour))
+
+    @property
+    def handle(self):
+        return self._handle.value
+
+    def write(self, image):
+        _call("writeImageToVideoWriter", byref(self._handle), *image._ref())
+        return self
+
+    def close(self):
+        _call("closeVideoWriter", byref(self._handle))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
+        return False
+
+    def __del__(self):
+        try:
+            if self._handle.value and lib is not None:
+                lib.closeVideoWriter(byref(self._handle))
+        except Exception:
+            pass
+
+
+# ---- functions -----------------------------------------------------------------------------
+
+def copyright():
+    text = ctypes.create_string_buffer(41)
+    _call("copyright", text)
+    return text.value.decode("latin-1")
+
+
+def win_word(value):
+    """WinWORD reports no status: returns (its return value, the stored 16-bit result)."""
+    result = c_uint16(0)
+    returned = lib.WinWORD(value, byref(result))
+    return returned, result.value
+
+
+def optical_character_recognition():
+    """The reserved entry point; it always returns 1, so this always raises OperationError."""
+    _call("opticalCharacterRecognition")
+
+
+def fourcc_to_int(text):
+    code = c_int32(0)
+    _call("fourCCStringToInt", text.encode("latin-1"), byref(code))
+    return code.value
+
+
+def fourcc_to_string(code):
+    buffer = ctypes.create_string_buffer(5)
+    _call("fourCCIntToString", buffer, byref(c_int32(code)))
+    return buffer.value.decode("latin-1")
+
+
+def calibrate_camera(camera, output_file="", pattern="CHESSBOARD", board_width=9,
+                     board_height=6, auto_run=True, frame_count=25, delay=100,
+                     zero_tangent_dist=False, fix_principal_point=False, aspect_ratio=0):
+    """Run the calibration (blocks until it ends) and return its camera model. A negative camera
+    number's text ("-1") names an image list or video file in the working directory."""
+    camera_matrix = np.zeros(9, dtype=np.float64)
+    coefficients = np.zeros(5, dtype=np.float64)
+    error = c_double(0)
+    _call("calibrateCamera", camera, _path(output_file), pattern.encode("latin-1"), board_width,
+          board_height, camera_matrix.ctypes.data_as(_native.DOUBLE_P),
+          coefficients.ctypes.data_as(_native.DOUBLE_P), byref(error), int(auto_run),
+          frame_count, delay, int(zero_tangent_dist), int(fix_principal_point), aspect_ratio)
+    return Calibration(camera_matrix.reshape(3, 3), coefficients, error.value)

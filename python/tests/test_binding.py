@@ -1,0 +1,104 @@
+"""The ctypes layer against the public header, the library's location and OCUVEX_LOG."""
+
+import ctypes
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+import pytest
+
+import ocuvex
+from conftest import PROJECT_DIR, PYTHON_DIR
+
+C_TYPES = {
+    "ImageHandle*": ctypes.POINTER(ctypes.c_int64),
+    "StreamHandle*": ctypes.POINTER(ctypes.c_int64),
+    "WriterHandle*": ctypes.POINTER(ctypes.c_int64),
+    "int32_t*": ctypes.POINTER(ctypes.c_int32),
+    "PixelType*": ctypes.POINTER(ctypes.c_int32),
+    "double*": ctypes.POINTER(ctypes.c_double),
+    "uint16_t*": ctypes.POINTER(ctypes.c_uint16),
+    "char*": ctypes.c_char_p,
+    "void*": ctypes.c_void_p,
+    "int32_t": ctypes.c_int32,
+    "PixelType": ctypes.c_int32,
+    "double": ctypes.c_double,
+}
+
+
+def header_exports():
+    """name -> list of C argument types, from every OCUVEX_API declaration of the header."""
+    with open(os.path.join(PROJECT_DIR, "include", "ocuvex.h")) as header:
+        text = re.sub(r"/\*.*?\*/", " ", header.read(), flags=re.S)
+    exports = {}
+    for name, arguments in re.findall(r"OCUVEX_API\s+int32_t\s+OCUVEX_CALL\s+(\w+)\s*\(([^)]*)\)",
+                                      text):
+        types = []
+        for argument in arguments.split(","):
+            argument = " ".join(argument.replace("const", " ").split())
+            if argument in ("", "void"):
+                continue
+            c_type = re.sub(r"\s*\w+$", "", argument).replace(" *", "*").replace(" ", "")
+            types.append(c_type)
+        exports[name] = types
+    return exports
+
+
+def test_every_export_of_the_header_is_declared_with_its_exact_c_signature():
+    exports = header_exports()
+    assert len(exports) == 44
+    assert sorted(exports) == sorted(ocuvex.SIGNATURES)
+    for name, c_types in exports.items():
+        function = getattr(ocuvex.lib, name)
+        assert function.restype is ctypes.c_int32, name
+        assert list(function.argtypes) == [C_TYPES[t] for t in c_types], name
+
+
+def run_python(code, path=PYTHON_DIR, **environment):
+    env = dict(os.environ, PYTHONPATH=path, **environment)
+    env = {name: value for name, value in env.items() if value is not None}
+    # Run from the path itself: "-c" puts the working directory first on the module path.
+    return subprocess.run([sys.executable, "-c", code], env=env, cwd=path, capture_output=True,
+                          text=True, timeout=120)
+
+
+def test_a_library_path_in_ocuvex_library_that_does_not_exist_is_reported_not_replaced():
+    result = run_python("import ocuvex", OCUVEX_LIBRARY="/nonexistent/libocuvex.so")
+    assert result.returncode != 0
+    assert "/nonexistent/libocuvex.so (missing)" in result.stderr
+    assert "OCUVEX_LIBRARY" in result.stderr
+
+
+def test_the_library_is_taken_from_ocuvex_library_first_then_from_beside_the_package(tmp_path):
+    package = tmp_path / "ocuvex"
+    shutil.copytree(os.path.join(PYTHON_DIR, "ocuvex"), package)
+    beside_package = package / ocuvex._native._file_name()
+    shutil.copy(ocuvex.lib._name, beside_package)
+    show = "import ocuvex; print(ocuvex.lib._name)"
+    beside = run_python(show, path=str(tmp_path), OCUVEX_LIBRARY=None)
+    assert beside.stdout.strip() == str(beside_package), beside.stderr
+    named = run_python(show, path=str(tmp_path), OCUVEX_LIBRARY=ocuvex.lib._name)
+    assert named.stdout.strip() == ocuvex.lib._name
+
+
+# A handle that names no buffer of the library: refused with 20 and one line on standard error.
+FOREIGN_CALL = """
+import ctypes, ocuvex
+h, w, t = ctypes.c_int64(4096), ctypes.c_int32(2), ctypes.c_int32(0)
+status = ocuvex.lib.invert(ctypes.byref(h), ctypes.byref(w), ctypes.byref(w), ctypes.byref(t))
+with ocuvex.Image(4, 4) as image:
+    image.invert()
+print("status", status)
+"""
+
+
+@pytest.mark.parametrize("log, lines_expected", [("off", False), ("on", True), (None, True)])
+def test_ocuvex_log_off_silences_standard_output_only(log, lines_expected):
+    environment = {} if log is None else {"OCUVEX_LOG": log}
+    result = run_python(FOREIGN_CALL, **environment)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.endswith("status 20\n")
+    assert ("allocated memory for" in result.stdout) == lines_expected
+    assert "invert: handle 4096" in result.stderr
