@@ -49,6 +49,17 @@ bool sameBits(const cv::Mat& a, const cv::Mat& b) {
          std::memcmp(a.data, b.data, a.total() * a.elemSize()) == 0;
 }
 
+// The pixels through getValues, without the capture of host::Image::pixels: the output of threads
+// is captured once around them all.
+cv::Mat pixelsOf(const host::Image& image) {
+  cv::Mat out(image.height, image.width, image.type);
+  ImageHandle handle = image.handle;
+  int32_t width = image.width, height = image.height;
+  PixelType type = image.type;
+  if (getValues(&handle, &width, &height, &type, out.data) != 0) return cv::Mat();
+  return out;
+}
+
 struct CacheCase {
   int type;
   cv::Size size;
@@ -100,6 +111,11 @@ TEST(UndistortCacheThreads, ConcurrentCallsWithManyModelsAndSizesEachGetTheirOwn
     jobs.push_back({model, input, opencvUndistort(input, model)});
   }
   constexpr int kThreads = 8, kRounds = 12;
+  // Each thread undistorts its own images, made before the threads start.
+  std::vector<std::vector<host::Image>> images(kThreads);
+  for (int t = 0; t < kThreads; ++t)
+    for (int round = 0; round < kRounds; ++round)
+      images[t].push_back(host::Image::of(jobs[(t + round * 3) % jobs.size()].input));
   std::vector<int> mismatches(kThreads, 0), failures(kThreads, 0);
   host::Capture quiet;
   std::vector<std::thread> threads;
@@ -107,12 +123,12 @@ TEST(UndistortCacheThreads, ConcurrentCallsWithManyModelsAndSizesEachGetTheirOwn
     threads.emplace_back([&, t] {
       for (int round = 0; round < kRounds; ++round) {
         const Job& job = jobs[(t + round * 3) % jobs.size()];
-        host::Image image = host::Image::of(job.input);
+        host::Image& image = images[t][round];
         if (undistort(HOST_REF(image), job.model.camera, job.model.distortion) != 0) {
           ++failures[t];
           continue;
         }
-        if (!sameBits(image.pixels(), job.expected)) ++mismatches[t];
+        if (!sameBits(pixelsOf(image), job.expected)) ++mismatches[t];
       }
     });
   for (std::thread& thread : threads) thread.join();
