@@ -1,5 +1,7 @@
 // Buffers and conversion against bare OpenCV.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "pair.h"
@@ -46,6 +48,26 @@ const bool registered = [] {
     cv::Mat out(input.size(), input.type());
     for (auto _ : state) input.copyTo(out);
   });
+  // The least the write-back contract costs on the C heap alone: a new buffer, the copy, then the
+  // old buffer freed (the host's handle must change, so the new buffer is never the old one).
+  for (Size s : bench::kSizes)
+    for (int t : {CV_8UC1, CV_32FC1})
+      benchmark::RegisterBenchmark(bench::name("reference", "new-then-free", s, t).c_str(),
+                                   [=](benchmark::State& state) {
+                                     const cv::Mat input = bench::picture(s, t);
+                                     const size_t bytes = input.total() * input.elemSize();
+                                     void* old = std::malloc(bytes);
+                                     std::memset(old, 0, bytes);
+                                     for (auto _ : state) {
+                                       void* fresh = std::malloc(bytes);
+                                       std::memcpy(fresh, input.data, bytes);
+                                       std::free(old);
+                                       old = fresh;
+                                     }
+                                     std::free(old);
+                                   })
+          ->Unit(benchmark::kMicrosecond)
+          ->UseRealTime();
   // What the frame costs per call on a 1x1 image, log lines included (to /dev/null); scripts/bench
   // runs these once more with OCUVEX_LOG=off, which leaves the frame's cost without its lines.
   benchmark::RegisterBenchmark("overhead/typeCast/1x1", [](benchmark::State& state) {
