@@ -642,7 +642,10 @@ OCUVEX_API int32_t OCUVEX_CALL calibrateCamera(int32_t camera, const char* outpu
  * Undistort IMAGE_REF (in/out) with the camera model that calibrateCamera returns: cameraMatrix
  * (in, 9 values row by row) and distortionCoefficients (in, k1 k2 p1 p2 k3). The result keeps the
  * image's size, pixel type, focal lengths and principal point; places that map from outside the
- * image become 0. The buffer is re-allocated.
+ * image become 0. The buffer is re-allocated. The undistortion maps of the last four camera models
+ * and image sizes used are kept (6 bytes per pixel each), so undistorting every frame of one camera
+ * computes them once; the pixels are bit for bit those of OpenCV's undistort, and calls from
+ * several threads at once are safe.
  * Logs "cameraMatrix from undistort: " and "distCoeffs from undistort: " with each matrix in
  * OpenCV's text form.
  * Returns 0; 2 no buffer or a null pointer (nothing changed); 1 a camera model OpenCV cannot use

@@ -6,9 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <string>
-
+#include <cmath>
 #include <opencv2/core.hpp>
+#include <string>
 
 #include "host.h"
 #include "ocuvex.h"
@@ -37,6 +37,30 @@ inline cv::Mat picture(Size size, int type) {
 
 // The one copy of a result into a fresh buffer that the contract requires.
 inline void copyResult(const cv::Mat& result, cv::Mat& buffer) { result.copyTo(buffer); }
+
+// For exports that change their input's type, size or values so that a second call would see
+// other work: both sides put the input back before each call with one copy into a fresh buffer
+// (the export's side through setValues, the baseline's through a released matrix).
+inline void restore(host::Image& image, const cv::Mat& input) {
+  image.width = input.cols;
+  image.height = input.rows;
+  image.type = input.type();
+  setValues(HOST_REF(image), input.data);
+}
+inline void restore(cv::Mat& work, const cv::Mat& input) {
+  work.release();
+  input.copyTo(work);
+}
+
+// The library's map of a 32-bit float image onto 8 bits, as bare OpenCV steps (wide scaling).
+inline cv::Mat floatToGrey(const cv::Mat& input) {
+  const double limit = 3.4 * std::pow(10.0, 38);
+  cv::Mat wide, grey;
+  input.convertTo(wide, CV_64F, 128 / limit, 0);
+  wide.convertTo(wide, CV_64F, 1, 128);
+  wide.convertTo(grey, CV_8U, 1, 0);
+  return grey;
+}
 
 inline std::string name(const char* exportName, const char* side, Size size, int type) {
   return std::string(exportName) + "/" + side + "/" + std::to_string(size.width) + "x" +

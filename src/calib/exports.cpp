@@ -3,6 +3,7 @@
 
 #include "frame/frame.h"
 #include "run.h"
+#include "undistort_maps.h"
 #include "window.h"
 
 using namespace ocuvex;
@@ -56,12 +57,15 @@ int32_t undistort(ImageHandle* handle, int32_t* width, int32_t* height, PixelTyp
     const cv::Mat coefficients =
         cv::Mat(5, 1, CV_64F, const_cast<double*>(distortionCoefficients)).clone();
     if (!usableModel(camera, coefficients)) return int32_t{kError};
-    // The same matrix as the new camera matrix keeps the model's focal lengths and centre.
-    cv::Mat result;
-    cv::undistort(view, result, camera, coefficients, camera);
-    logLine("cameraMatrix from undistort: " + matrixText(camera));
-    logLine("distCoeffs from undistort: " + matrixText(coefficients));
-    if (result.empty()) return int32_t{kNoData};
-    return storeResult(result, image);
+    // The same matrix as the new camera matrix keeps the model's focal lengths and centre. The
+    // maps of a model and size used lately come from the cache; the remap gives exactly what
+    // OpenCV's undistort gives, straight into the new buffer.
+    const std::shared_ptr<const calib::UndistortMaps> maps =
+        calib::undistortMaps(camera, coefficients, view.size());
+    return computeResult(image, view.rows, view.cols, view.type(), [&](cv::Mat& result) {
+      calib::undistortWithMaps(view, *maps, result);
+      logLine("cameraMatrix from undistort: " + matrixText(camera));
+      logLine("distCoeffs from undistort: " + matrixText(coefficients));
+    });
   });
 }

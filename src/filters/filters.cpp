@@ -61,9 +61,10 @@ int32_t canny(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* t
   return guarded([&] {
     const cv::Mat grey = convertImage(wrapImage(image), CV_8UC1);
     if (grey.empty()) return int32_t{kNoData};
-    cv::Mat edges;
-    cv::Canny(grey, edges, threshold1, threshold2, 3, false);
-    return storeResult(edges, image);
+    // The edges are found straight into the new buffer; Canny only reads its input.
+    return computeResult(image, grey.rows, grey.cols, CV_8UC1, [&](cv::Mat& edges) {
+      cv::Canny(grey, edges, threshold1, threshold2, 3, false);
+    });
   });
 }
 

@@ -1,4 +1,5 @@
 // Noise images of the caller's size and type, and inpainting under a mask.
+#include <algorithm>
 #include <opencv2/photo.hpp>
 
 #include "frame/frame.h"
@@ -10,6 +11,9 @@ namespace {
 
 // The images OpenCV's inpainting restores here: 8-bit with one or three channels.
 bool restorable(const cv::Mat& image) { return image.type() == CV_8UC1 || image.type() == CV_8UC3; }
+
+// Elements of 64-bit draws per band of gaussianNoise: 128 KiB, well inside a core's cache.
+constexpr int kBandElements = 16384;
 
 bool knownMethod(int32_t method) { return method == cv::INPAINT_NS || method == cv::INPAINT_TELEA; }
 
@@ -29,11 +33,19 @@ int32_t gaussianNoise(ImageHandle* handle, int32_t* width, int32_t* height, Pixe
     const int32_t status = noise.allocate(view.rows, view.cols, view.type());
     if (status != kOk) return status;
     // Drawn in 64-bit floating point and clamped before they are stored: OpenCV would turn a draw
-    // beyond the 32-bit integer range into 0 instead of the integer type's limit.
-    cv::Mat draws(view.size(), CV_MAKETYPE(CV_64F, view.channels()));
-    cv::randn(draws, mean, standardDeviation);
-    clampToDepth(draws, view.depth());
-    draws.convertTo(noise.matrix(), view.depth());
+    // beyond the 32-bit integer range into 0 instead of the integer type's limit. Drawn a band of
+    // lines at a time, so that the 64-bit draws stay a small buffer; the generator continues its
+    // sequence from band to band, so the pixels are those of one draw over the whole image.
+    const int band = std::max(1, kBandElements / (view.cols * view.channels()));
+    cv::Mat draws;
+    for (int y = 0; y < view.rows; y += band) {
+      const int lines = std::min(band, view.rows - y);
+      draws.create(lines, view.cols, CV_MAKETYPE(CV_64F, view.channels()));
+      cv::randn(draws, mean, standardDeviation);
+      clampToDepth(draws, view.depth());
+      cv::Mat pixels = noise.matrix().rowRange(y, y + lines);
+      draws.convertTo(pixels, view.depth());
+    }
     return noise.commit(image);
   });
 }
@@ -77,9 +89,9 @@ int32_t inpaint(ImageHandle* handle, int32_t* width, int32_t* height, PixelType*
     if (!restorable(view) || marks.type() != CV_8UC1 || marks.size != view.size ||
         !knownMethod(method))
       return int32_t{kError};
-    cv::Mat restored;
-    cv::inpaint(view, marks, restored, static_cast<double>(radius), method);
-    return storeResult(restored, image);
+    return computeResult(image, view.rows, view.cols, view.type(), [&](cv::Mat& restored) {
+      cv::inpaint(view, marks, restored, static_cast<double>(radius), method);
+    });
   });
 }
 

@@ -1,5 +1,6 @@
 #include "frame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "platform.h"
+#include "recycling.h"
 #include "registry.h"
 
 namespace ocuvex {
@@ -108,14 +110,15 @@ cv::Mat wrapImage(const ImageRef& image) {
   return cv::Mat(*image.height, *image.width, type, addressFromHandle(handle), step);
 }
 
-PendingResult::~PendingResult() { std::free(buffer_); }
+PendingResult::~PendingResult() { recycling::giveBack(buffer_, bytes_); }
 
 int32_t PendingResult::allocate(int rows, int cols, int type) {
   if (rows <= 0 || cols <= 0) return kNoData;
   if (!isBufferType(type)) return kBadPixelType;
   const int64_t bytes = bufferBytes(cols, rows, type);
   if (bytes < 0) return kBadSizeOrMemory;
-  buffer_ = std::malloc(static_cast<size_t>(bytes));
+  bytes_ = static_cast<size_t>(bytes);
+  buffer_ = recycling::take(bytes_);
   if (!buffer_) return kBadSizeOrMemory;
   matrix_ = cv::Mat(rows, cols, type, buffer_);
   return kOk;
@@ -150,7 +153,7 @@ int32_t allocateBuffer(const ImageRef& image) {
   if (!isBufferType(type)) return kBadPixelType;
   if (*image.width <= 0 || *image.height <= 0) return kBadSizeOrMemory;
   const int64_t bytes = bufferBytes(*image.width, *image.height, type);
-  void* buffer = bytes < 0 ? nullptr : std::malloc(static_cast<size_t>(bytes));
+  void* buffer = bytes < 0 ? nullptr : recycling::take(static_cast<size_t>(bytes));
   *image.handle = handleFromAddress(buffer);
   if (!buffer) return kBadSizeOrMemory;
   registry::add(registry::Kind::Buffer, buffer, static_cast<size_t>(bytes));
@@ -161,8 +164,8 @@ int32_t allocateBuffer(const ImageRef& image) {
 int32_t freeBuffer(ImageHandle* handle) {
   if (!handle || *handle == 0) return kOk;
   const int64_t old = *handle;
-  registry::remove(addressFromHandle(old));
-  std::free(addressFromHandle(old));
+  const size_t bytes = registry::remove(addressFromHandle(old));
+  recycling::giveBack(addressFromHandle(old), bytes);
   *handle = 0;
   logLine("memory freed which was allocated at pointer " + handleText(old));
   return kOk;
@@ -234,18 +237,36 @@ cv::Mat scaled(const cv::Mat& input, int depth, double factor, double offset) {
   return output;
 }
 
+// Elements per band of a three-step conversion: 128 KiB of 64-bit intermediates.
+constexpr int kBandElements = 16384;
+
+// The three steps v -> v * f1 + o1 -> v * f2 + o2 (64-bit) -> v * f3 into depth, element by
+// element. Run a band of lines at a time, so that the 64-bit intermediates stay a small buffer in
+// cache: full-size intermediates would be new memory on every call, each page faulted in anew.
+cv::Mat threeSteps(const cv::Mat& input, int depth, const double (&steps)[3][2]) {
+  // An empty input converts to an empty matrix, as a single convertTo gives it.
+  if (input.empty()) return cv::Mat();
+  cv::Mat output(input.size(), CV_MAKETYPE(depth, input.channels()));
+  const int band = std::max(1, kBandElements / (input.cols * input.channels()));
+  cv::Mat wide;
+  for (int y = 0; y < input.rows; y += band) {
+    const int lines = std::min(band, input.rows - y);
+    input.rowRange(y, y + lines).convertTo(wide, CV_64F, steps[0][0], steps[0][1]);
+    wide.convertTo(wide, CV_64F, steps[1][0], steps[1][1]);
+    cv::Mat part = output.rowRange(y, y + lines);
+    wide.convertTo(part, depth, steps[2][0], steps[2][1]);
+  }
+  return output;
+}
+
 // Integer range onto the wide floating-point interval: v * L / (range / 2) - L, in three steps.
 cv::Mat integerToFloat(const cv::Mat& input, double range, double limit, int depth) {
-  cv::Mat wide = scaled(input, CV_64F, limit / range, 0);
-  wide = scaled(wide, CV_64F, 1, -limit / 2);
-  return scaled(wide, depth, 2, 0);
+  return threeSteps(input, depth, {{limit / range, 0}, {1, -limit / 2}, {2, 0}});
 }
 
 // And back: v * (range / 2) / L + range / 2, rounded and clamped by the last step.
 cv::Mat floatToInteger(const cv::Mat& input, double range, double limit, int depth) {
-  cv::Mat wide = scaled(input, CV_64F, (range / 2) / limit, 0);
-  wide = scaled(wide, CV_64F, 1, range / 2);
-  return scaled(wide, depth, 1, 0);
+  return threeSteps(input, depth, {{(range / 2) / limit, 0}, {1, range / 2}, {1, 0}});
 }
 
 cv::Mat colour(const cv::Mat& input, int code) {

@@ -104,8 +104,34 @@ class PendingResult {
 
  private:
   void* buffer_ = nullptr;
+  size_t bytes_ = 0;
   cv::Mat matrix_;
 };
+
+// Computes a result of rows x cols and type straight into the new buffer, then commits it into
+// the target: the write-back then costs no copy. compute(out) receives the new buffer as out; if
+// OpenCV placed the result elsewhere (out changed size or type), that result is stored with
+// storeResult instead. An empty size has no buffer: compute runs on an empty matrix and its
+// result goes to storeResult (kNoData for an empty one); so does a type outside the five, which
+// has no buffer either. Statuses and log lines thus stay those of computing first and storing
+// after.
+template <class Compute>
+int32_t computeResult(const ImageRef& target, int rows, int cols, int type, Compute&& compute) {
+  if (rows <= 0 || cols <= 0 || !isBufferType(type)) {
+    cv::Mat out;
+    compute(out);
+    return storeResult(out, target);
+  }
+  PendingResult pending;
+  const int32_t status = pending.allocate(rows, cols, type);
+  if (status != kOk) return status;
+  cv::Mat out = pending.matrix();
+  compute(out);
+  if (out.data != pending.matrix().data || out.size != pending.matrix().size ||
+      out.type() != pending.matrix().type())
+    return storeResult(out, target);
+  return pending.commit(target);
+}
 
 // ---- buffers ------------------------------------------------------------------------------
 // allocateMemory and freeMemory as the exports define them (with their log lines).

@@ -37,10 +37,14 @@ void add(Kind kind, const void* address, size_t bytes) {
   t.entries[address] = Entry{kind, bytes};
 }
 
-void remove(const void* address) {
+size_t remove(const void* address) {
   Table& t = table(address);
   std::lock_guard<std::mutex> guard(t.lock);
-  t.entries.erase(address);
+  const auto found = t.entries.find(address);
+  if (found == t.entries.end()) return 0;
+  const size_t bytes = found->second.bytes;
+  t.entries.erase(found);
+  return bytes;
 }
 
 bool live(Kind kind, const void* address, size_t* bytes) {

@@ -11,7 +11,8 @@ namespace ocuvex::registry {
 enum class Kind { Buffer, Stream, Writer };
 
 void add(Kind kind, const void* address, size_t bytes = 0);
-void remove(const void* address);
+// Returns the buffer size stored with the object (0 for other kinds or an unknown address).
+size_t remove(const void* address);
 // True when address is a live object of that kind; a buffer's size is stored through bytes.
 bool live(Kind kind, const void* address, size_t* bytes = nullptr);
 

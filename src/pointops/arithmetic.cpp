@@ -1,5 +1,7 @@
 // Two-image arithmetic: one family whose members differ only in the operation of their two steps
 // and in the value that stands in for a missing second image.
+#include <algorithm>
+
 #include "frame/frame.h"
 #include "pointops/values.h"
 
@@ -7,41 +9,88 @@ using namespace ocuvex;
 
 namespace {
 
+// Elements per band of a floating-point division: a band of divisors stays in a core's cache.
+constexpr int kDivideBandElements = 32768;
+
+// Each step exists with a second image and with a value in every element; the value is given to
+// OpenCV as its scalar operand, which gives what a matrix of that value gives without one.
 struct Operation {
   const char* name;  // the export, for the handle check's refusal line
   double neutral;    // every element of the second operand when no second image is given
-  void (*apply)(const cv::Mat& left, const cv::Mat& right, cv::Mat& result);
+  void (*withImage)(const cv::Mat& left, const cv::Mat& right, cv::Mat& result);
+  void (*withValue)(const cv::Mat& left, double right, cv::Mat& result);
+  // OpenCV multiplies and divides integer images by a scalar operand on a slower path, whose
+  // 16-bit products beyond 2^31 also come out otherwise than with a matrix: for these the value
+  // is given as a matrix.
+  bool integerValueAsImage;
 };
 
-void addStep(const cv::Mat& left, const cv::Mat& right, cv::Mat& result) {
+void addImage(const cv::Mat& left, const cv::Mat& right, cv::Mat& result) {
   cv::add(left, right, result, cv::noArray(), -1);
 }
+void addValue(const cv::Mat& left, double right, cv::Mat& result) {
+  cv::add(left, cv::Scalar(right), result, cv::noArray(), -1);
+}
 
-void subtractStep(const cv::Mat& left, const cv::Mat& right, cv::Mat& result) {
+void subtractImage(const cv::Mat& left, const cv::Mat& right, cv::Mat& result) {
   cv::subtract(left, right, result, cv::noArray(), -1);
 }
+void subtractValue(const cv::Mat& left, double right, cv::Mat& result) {
+  cv::subtract(left, cv::Scalar(right), result, cv::noArray(), -1);
+}
 
-void multiplyStep(const cv::Mat& left, const cv::Mat& right, cv::Mat& result) {
+void multiplyImage(const cv::Mat& left, const cv::Mat& right, cv::Mat& result) {
   cv::multiply(left, right, result, 1.0, -1);
 }
-
-// An element divided by 0 gives 0 for every pixel type; OpenCV gives infinity or NaN for
-// floating-point images, so those elements are set afterwards.
-void divideStep(const cv::Mat& left, const cv::Mat& right, cv::Mat& result) {
-  const cv::Mat zeroDivisor = right == 0;
-  cv::divide(left, right, result, 1.0, -1);
-  result.setTo(0, zeroDivisor);
+void multiplyValue(const cv::Mat& left, double right, cv::Mat& result) {
+  cv::multiply(left, cv::Scalar(right), result, 1.0, -1);
 }
 
-const Operation kAdd{"addImages", 0, addStep};
-const Operation kSubtract{"subtractImages", 0, subtractStep};
-const Operation kMultiply{"multiplyImages", 1, multiplyStep};
-const Operation kDivide{"divideImages", 1, divideStep};
+// An element divided by 0 gives 0 for every pixel type. OpenCV already gives 0 for integer types;
+// for floating-point images it gives infinity or NaN, so those elements are set afterwards. The
+// image is divided a band of lines at a time, each band looked at for a zero divisor first: the
+// look then costs no second pass over memory, and a band without one needs no mask.
+void divideImage(const cv::Mat& left, const cv::Mat& right, cv::Mat& result) {
+  if (left.depth() < CV_32F) return cv::divide(left, right, result, 1.0, -1);
+  result.create(left.size(), left.type());
+  const int band = std::max(1, kDivideBandElements / std::max(1, left.cols));
+  for (int y = 0; y < left.rows; y += band) {
+    const int lines = std::min(band, left.rows - y);
+    const cv::Mat l = left.rowRange(y, y + lines), r = right.rowRange(y, y + lines);
+    cv::Mat out = result.rowRange(y, y + lines);
+    if (cv::countNonZero(r) == static_cast<int>(r.total())) {
+      cv::divide(l, r, out, 1.0, -1);
+      continue;
+    }
+    const cv::Mat zeroDivisor = r == 0;
+    cv::divide(l, r, out, 1.0, -1);
+    out.setTo(0, zeroDivisor);
+  }
+}
+void divideValue(const cv::Mat& left, double right, cv::Mat& result) {
+  cv::divide(left, cv::Scalar(right), result, 1.0, -1);
+  if (right == 0) result.setTo(0);
+}
 
-// The scalar in every element, as the image's type stores it: rounded and saturated for integer
-// types.
-cv::Mat scalarMatrix(const cv::Mat& image, double scalar) {
-  return cv::Mat(image.size(), image.type(), cv::Scalar(pixelValue(scalar, image.depth())));
+const Operation kAdd{"addImages", 0, addImage, addValue, false};
+const Operation kSubtract{"subtractImages", 0, subtractImage, subtractValue, false};
+const Operation kMultiply{"multiplyImages", 1, multiplyImage, multiplyValue, true};
+const Operation kDivide{"divideImages", 1, divideImage, divideValue, true};
+
+// One step with the value in every element of the second operand.
+void applyValue(const Operation& operation, const cv::Mat& left, double value, cv::Mat& result) {
+  if (operation.integerValueAsImage && left.depth() < CV_32F)
+    return operation.withImage(left, cv::Mat(left.size(), left.type(), cv::Scalar(value)), result);
+  operation.withValue(left, value, result);
+}
+
+// The scalar as the image's type stores it in an element: rounded and saturated for integer
+// types, rounded to 32 bits for type 5.
+double storedValue(double scalar, int type) {
+  const cv::Mat element(1, 1, type, cv::Scalar(pixelValue(scalar, CV_MAT_DEPTH(type))));
+  cv::Mat wide;
+  element.convertTo(wide, CV_64F);
+  return wide.at<double>(0, 0);
 }
 
 // result = op(op(first, second), scalar), each step saturated on its own.
@@ -54,16 +103,22 @@ int32_t combine(const Operation& operation, const ImageRef& first, const ImageRe
     return kBadHandle;
   return guarded([&] {
     const cv::Mat a = wrapImage(first);
-    cv::Mat b = second.handle ? wrapImage(second) : cv::Mat();
+    const cv::Mat b = second.handle ? wrapImage(second) : cv::Mat();
     if (a.channels() > 1) return int32_t{kMultiChannel};
     if (!hasKernels(a)) return int32_t{kError};
-    if (b.empty()) b = cv::Mat(a.size(), a.type(), cv::Scalar(operation.neutral));
-    if (b.type() != a.type()) return int32_t{kTypeMismatch};
-    if (b.size != a.size) return int32_t{kSizeMismatch};
-    cv::Mat d;
-    operation.apply(a, b, d);
-    operation.apply(d, scalarMatrix(a, scalar), d);
-    return storeResult(d, first);
+    // Without a second image the neutral operand stands in: a matrix of two dimensions and of
+    // A's type and extents, which differs in size only from an image without buffer (no
+    // dimensions at all).
+    if (!b.empty() && b.type() != a.type()) return int32_t{kTypeMismatch};
+    if (b.empty() ? a.dims != 2 : b.size != a.size) return int32_t{kSizeMismatch};
+    if (a.empty()) return int32_t{kNoData};
+    return computeResult(first, a.rows, a.cols, a.type(), [&](cv::Mat& d) {
+      if (b.empty())
+        applyValue(operation, a, storedValue(operation.neutral, a.type()), d);
+      else
+        operation.withImage(a, b, d);
+      applyValue(operation, d, storedValue(scalar, a.type()), d);
+    });
   });
 }
 

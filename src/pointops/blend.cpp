@@ -40,9 +40,9 @@ int32_t overlayImages(ImageHandle* handle, int32_t* width, int32_t* height, Pixe
     if (!validWeight(weight1) || !validWeight(weight2)) return int32_t{kBadWeight};
     if (a.size != b.size) return int32_t{kSizeMismatch};
     if (!hasKernels(a)) return int32_t{kError};
-    cv::Mat blend;
-    cv::addWeighted(a, weight1, b, weight2, 0.0, blend, -1);
-    return storeResult(blend, first);
+    return computeResult(first, a.rows, a.cols, a.type(), [&](cv::Mat& blend) {
+      cv::addWeighted(a, weight1, b, weight2, 0.0, blend, -1);
+    });
   });
 }
 
@@ -54,10 +54,10 @@ int32_t tintImage(ImageHandle* handle, int32_t* width, int32_t* height, PixelTyp
   return guarded([&] {
     const cv::Mat bgr = convertImage(wrapImage(image), CV_8UC3);
     if (bgr.empty()) return int32_t{kNoData};
-    const cv::Mat factors(bgr.size(), CV_8UC3, tintFactors(colour));
-    cv::Mat tinted;
-    cv::multiply(bgr, factors, tinted, 1.0, -1);
-    return storeResult(tinted, image);
+    // The factors as OpenCV's scalar operand: what a matrix of them gives, without the matrix.
+    return computeResult(image, bgr.rows, bgr.cols, CV_8UC3, [&](cv::Mat& tinted) {
+      cv::multiply(bgr, tintFactors(colour), tinted, 1.0, -1);
+    });
   });
 }
 

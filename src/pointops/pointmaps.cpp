@@ -39,17 +39,21 @@ int32_t invert(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* 
   if (!checkReadable("invert", image)) return kBadHandle;
   return guarded([&] {
     const cv::Mat view = wrapImage(image);
-    cv::Mat inverted;
     if (view.type() == CV_32FC1 || view.type() == CV_64FC1) {
-      inverted = -1.0 * view;
-    } else {
-      // The largest 8-bit value carried into the image's type: 255, 255 x 256, or 255 per channel.
-      const cv::Mat maximum =
-          convertImage(cv::Mat(view.size(), CV_8UC1, cv::Scalar(255)), view.type());
-      if (maximum.empty()) return int32_t{kNoData};
-      cv::subtract(maximum, view, inverted, cv::noArray(), -1);
+      return computeResult(image, view.rows, view.cols, view.type(),
+                           [&](cv::Mat& inverted) { inverted = -1.0 * view; });
     }
-    return storeResult(inverted, image);
+    // The largest 8-bit value carried into the image's type: 255, 255 x 256, or 255 per channel.
+    // One element converted gives it, as every element of a full matrix would.
+    const cv::Mat maximum = convertImage(cv::Mat(1, 1, CV_8UC1, cv::Scalar(255)), view.type());
+    if (maximum.empty() || view.empty()) return int32_t{kNoData};
+    cv::Mat wide;
+    maximum.convertTo(wide, CV_64F);
+    cv::Scalar value;
+    for (int c = 0; c < wide.channels(); ++c) value[c] = wide.ptr<double>()[c];
+    return computeResult(image, view.rows, view.cols, view.type(), [&](cv::Mat& inverted) {
+      cv::subtract(value, view, inverted, cv::noArray(), -1);
+    });
   });
 }
 
@@ -63,12 +67,17 @@ int32_t threshold(ImageHandle* handle, int32_t* width, int32_t* height, PixelTyp
     if (view.channels() > 1) return int32_t{kMultiChannel};
     if (!hasKernels(view)) return int32_t{kError};
     const Bounds bounds = clampedBounds({lower, upper}, view.type());
-    cv::Mat mask = cv::Mat::zeros(view.size(), CV_8UC1);
-    // A bound that is not a number holds for no pixel (OpenCV would round it to an arbitrary
-    // integer for integer types); an image without buffer has no pixel to test.
-    if (bounds.numbers() && !view.empty())
-      cv::inRange(view, cv::Scalar(bounds.lower), cv::Scalar(bounds.upper), mask);
-    return storeResult(convertImage(mask, CV_8UC1), image);
+    // The mask is made straight in the new buffer.
+    return computeResult(image, view.rows, view.cols, CV_8UC1, [&](cv::Mat& mask) {
+      // A bound that is not a number holds for no pixel (OpenCV would round it to an arbitrary
+      // integer for integer types); an image without buffer has no pixel to test.
+      if (bounds.numbers() && !view.empty())
+        cv::inRange(view, cv::Scalar(bounds.lower), cv::Scalar(bounds.upper), mask);
+      else
+        mask.setTo(0);
+      // From type 0 to type 0: the values stay, the conversion's line is written.
+      mask = convertImage(mask, CV_8UC1);
+    });
   });
 }
 

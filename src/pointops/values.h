@@ -21,11 +21,18 @@ inline double pixelValue(double value, int depth) {
   }
 }
 
-// Every element of a 64-bit float matrix clamped in place to the range of an integer depth.
+// Every element of a 64-bit float matrix clamped in place to the range of an integer depth. An
+// element that is not a number stays one; stored into the depth it becomes the lowest value, as a
+// clamped one would.
 inline void clampToDepth(cv::Mat& wide, int depth) {
   if (CV_MAT_DEPTH(depth) >= CV_32F) return;
-  cv::max(wide, pixelValue(-1e300, depth), wide);
-  cv::min(wide, pixelValue(1e300, depth), wide);
+  CV_Assert(wide.depth() == CV_64F);
+  const double low = pixelValue(-1e300, depth), high = pixelValue(1e300, depth);
+  const int elements = wide.cols * wide.channels();
+  for (int y = 0; y < wide.rows; ++y) {
+    double* line = wide.ptr<double>(y);
+    for (int i = 0; i < elements; ++i) line[i] = std::min(std::max(line[i], low), high);
+  }
 }
 
 }  // namespace ocuvex

@@ -16,11 +16,9 @@ uint16_t cell(int value) { return static_cast<uint16_t>(value); }
 
 // Contour i fills lines 2i (count, next, first child, x values) and 2i + 1 (0, previous, parent,
 // y values); the rest of both lines stays 0.
-cv::Mat contourTable(const std::vector<Contour>& contours, const std::vector<cv::Vec4i>& links) {
-  size_t longest = 0;
-  for (const Contour& contour : contours) longest = std::max(longest, contour.size());
-  cv::Mat table = cv::Mat::zeros(2 * static_cast<int>(contours.size()),
-                                 3 + static_cast<int>(longest), CV_16UC1);
+void fillTable(const std::vector<Contour>& contours, const std::vector<cv::Vec4i>& links,
+               cv::Mat& table) {
+  table.setTo(0);
   for (size_t i = 0; i < contours.size(); ++i) {
     const Contour& contour = contours[i];
     const cv::Vec4i& link = links[i];  // next, previous, first child, parent
@@ -36,7 +34,6 @@ cv::Mat contourTable(const std::vector<Contour>& contours, const std::vector<cv:
       ys[3 + k] = cell(contour[k].y);
     }
   }
-  return table;
 }
 
 }  // namespace
@@ -63,7 +60,12 @@ int32_t calculateContours(ImageHandle* handle, int32_t* width, int32_t* height, 
     cv::findContours(view, contours, links, cv::RETR_TREE, cv::CHAIN_APPROX_SIMPLE,
                      cv::Point(0, 0));
     if (contours.empty()) return int32_t{kNoContour};
-    return storeResult(contourTable(contours, links), table);
+    size_t longest = 0;
+    for (const Contour& contour : contours) longest = std::max(longest, contour.size());
+    // The table is filled straight in the new buffer.
+    return computeResult(table, 2 * static_cast<int>(contours.size()),
+                         3 + static_cast<int>(longest), CV_16UC1,
+                         [&](cv::Mat& cells) { fillTable(contours, links, cells); });
   });
 }
 

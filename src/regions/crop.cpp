@@ -29,6 +29,15 @@ bool inside(const Span& span, const cv::Mat& image) {
          span.y + span.height <= image.rows;
 }
 
+// The one element of a 1 x 1 matrix as a scalar, channel by channel.
+cv::Scalar scalarOf(const cv::Mat& element) {
+  cv::Mat wide;
+  element.convertTo(wide, CV_64F);
+  cv::Scalar value;
+  for (int c = 0; c < wide.channels(); ++c) value[c] = wide.ptr<double>()[c];
+  return value;
+}
+
 }  // namespace
 
 extern "C" {
@@ -63,10 +72,14 @@ int32_t ROIFromMask(ImageHandle* handle, int32_t* width, int32_t* height, PixelT
     // A mask without buffer, or of a type that is not converted, comes out empty: it selects all.
     const cv::Mat selection = convertImage(wrapImage(mask), CV_8UC1);
     if (*width != *maskWidth || *height != *maskHeight) return int32_t{kMaskSize};
-    cv::Mat masked = convertImage(cv::Mat::zeros(view.size(), CV_8UC1), view.type());
-    // Throws when the image has no buffer but the mask has one: the two sizes differ.
-    view.copyTo(masked, selection);
-    return storeResult(masked, image);
+    // The background value is what the conversion of an 8-bit 0 gives in the image's type; one
+    // element converted gives it, as every element of a full matrix would.
+    const cv::Mat background = convertImage(cv::Mat::zeros(1, 1, CV_8UC1), view.type());
+    return computeResult(image, view.rows, view.cols, view.type(), [&](cv::Mat& masked) {
+      if (!background.empty()) masked.setTo(scalarOf(background));
+      // Throws when the image has no buffer but the mask has one: the two sizes differ.
+      view.copyTo(masked, selection);
+    });
   });
 }
 

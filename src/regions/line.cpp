@@ -1,7 +1,6 @@
 // Line profile: the pixel values met along a straight line, in walk order.
-#include <algorithm>
+#include <cstdint>
 #include <opencv2/imgproc.hpp>
-#include <vector>
 
 #include "frame/frame.h"
 
@@ -9,15 +8,27 @@ using namespace ocuvex;
 
 namespace {
 
-// Appends the raw values of one pixel, unscaled; a pixel of a type outside the five adds none.
-void appendSamples(const uchar* pixel, int type, std::vector<double>& samples) {
+// Writes the raw values of the pixels along the walk into profile, unscaled, channel by channel;
+// returns how many were written.
+template <class Element, int channels>
+int32_t walk(cv::LineIterator& position, double* profile) {
+  int32_t written = 0;
+  for (int i = 0; i < position.count; ++i, ++position) {
+    const Element* pixel = reinterpret_cast<const Element*>(*position);
+    for (int c = 0; c < channels; ++c) profile[written++] = pixel[c];
+  }
+  return written;
+}
+
+// A pixel of a type outside the five adds no value.
+int32_t samples(cv::LineIterator& position, int type, double* profile) {
   switch (type) {
-    case CV_8UC1: samples.push_back(*pixel); break;
-    case CV_16UC1: samples.push_back(*reinterpret_cast<const uint16_t*>(pixel)); break;
-    case CV_32FC1: samples.push_back(*reinterpret_cast<const float*>(pixel)); break;
-    case CV_64FC1: samples.push_back(*reinterpret_cast<const double*>(pixel)); break;
-    case CV_8UC3: samples.insert(samples.end(), pixel, pixel + 3); break;
-    default: break;
+    case CV_8UC1: return walk<uint8_t, 1>(position, profile);
+    case CV_16UC1: return walk<uint16_t, 1>(position, profile);
+    case CV_32FC1: return walk<float, 1>(position, profile);
+    case CV_64FC1: return walk<double, 1>(position, profile);
+    case CV_8UC3: return walk<uint8_t, 3>(position, profile);
+    default: return 0;
   }
 }
 
@@ -36,11 +47,8 @@ int32_t extractLine(ImageHandle* handle, int32_t* width, int32_t* height, PixelT
     if (connectivity != 4 && connectivity != 8) return int32_t{kError};
     cv::LineIterator position(view, cv::Point(line[0], line[1]), cv::Point(line[2], line[3]),
                               connectivity, false);
-    std::vector<double> samples;
-    for (int i = 0; i < position.count; ++i, ++position)
-      appendSamples(*position, view.type(), samples);
-    std::copy(samples.begin(), samples.end(), profile);
-    *count = static_cast<int32_t>(samples.size());
+    // Written straight into the host's array: the walk cannot fail once it has begun.
+    *count = samples(position, view.type(), profile);
     return int32_t{kOk};
   });
 }
