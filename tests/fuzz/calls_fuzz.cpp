@@ -818,7 +818,10 @@ class Host {
     Ref r = ref(a);
     int32_t points[2 * 16 + 4];
     const int32_t count = in_.chance(8) ? in_.integer() % 4 : 1 + in_.byte() % 16;
-    for (int32_t& p : points) p = in_.chance(4) ? in_.integer() : in_.byte() % 20;
+    // Points stay within +-2^15: OpenCV's drawing takes a time that grows with the span of the
+    // coordinates, seconds to minutes near +-2^31 (a known fault, see README.md).
+    for (int32_t& p : points)
+      p = in_.chance(4) ? std::clamp(in_.integer(), -32768, 32767) : in_.byte() % 20;
     double area = 0, length = 0;
     call(
         "maskFromContour",
