@@ -157,9 +157,14 @@ Files& files() {
     auto* made = new Files();
     // OpenCV's gPhoto2 backend, tried for every source that opens as nothing else, enumerates
     // USB devices through a port driver that it unloads again, leaking what it allocated there.
-    // No call here uses a gPhoto2 camera.
-    setenv("OPENCV_VIDEOIO_PRIORITY_GPHOTO2", "0",
-           1);  // before OpenCV's video backends are first used
+    // No call here uses a gPhoto2 camera. Set before OpenCV's video backends are first used.
+    setenv("OPENCV_VIDEOIO_PRIORITY_GPHOTO2", "0", 1);
+    // GStreamer's streaming threads crash now and then inside gst_element_post_message while
+    // OpenCV tears a pipeline down after failed opens (found by this target: one input brings it
+    // about within a hundred runs). The fault and its threads are GStreamer's own; the videos
+    // here go through OpenCV's FFmpeg backend, which exercises the library's stream and writer
+    // code the same way.
+    setenv("OPENCV_VIDEOIO_PRIORITY_GSTREAMER", "0", 1);
     char pattern[] = "/tmp/ocuvex-fuzz-XXXXXX";
     made->folder = mkdtemp(pattern);
     const std::string& d = made->folder;
@@ -612,6 +617,7 @@ class Host {
         const std::vector<std::string>& paths = files().readable;
         const char* p = in_.chance(3) ? files().greyVideo.c_str()
                                       : maybeNull(paths[in_.byte() % paths.size()].c_str());
+        if (tracing()) std::fprintf(stderr, "path %s\n", p ? p : "(null)");
         call(
             "openFileStream", [&] { return openFileStream(s, p); },
             [&](int32_t status, Snapshot& e, Exceptions&) {
@@ -662,6 +668,9 @@ class Host {
         int32_t fh = in_.chance(2) ? A.height : in_.pick(kSizes);
         const int32_t colour = in_.integer();
         if (!affordable(fw, fh, 16)) return;
+        if (tracing())
+          std::fprintf(stderr, "path %s, fourcc %s, %d fps, %d x %d, colour %d\n",
+                       path ? path : "(null)", fourcc ? fourcc : "(null)", fps, fw, fh, colour);
         call(
             "openVideoWriter",
             [&] {
@@ -809,7 +818,10 @@ class Host {
     Ref r = ref(a);
     int32_t points[2 * 16 + 4];
     const int32_t count = in_.chance(8) ? in_.integer() % 4 : 1 + in_.byte() % 16;
-    for (int32_t& p : points) p = in_.chance(4) ? in_.integer() : in_.byte() % 20;
+    // Points stay within +-2^15: OpenCV's drawing takes a time that grows with the span of the
+    // coordinates, seconds to minutes near +-2^31 (a known fault, see README.md).
+    for (int32_t& p : points)
+      p = in_.chance(4) ? std::clamp(in_.integer(), -32768, 32767) : in_.byte() % 20;
     double area = 0, length = 0;
     call(
         "maskFromContour",
