@@ -66,9 +66,11 @@ int32_t saltPepperNoise(ImageHandle* handle, int32_t* width, int32_t* height, Pi
     if (status != kOk) return status;
     cv::Mat& pixels = noise.matrix();
     cv::randu(pixels, 0, 255);
+    // Every draw is above 127 or below 128 (between the two, both), and the first value is set
+    // last: so the second value everywhere, then the first below 128, gives the same pixels with
+    // one mask instead of two.
     const cv::Mat low = pixels < 128;
-    const cv::Mat high = pixels > 127;
-    pixels.setTo(pixelValue(value2, pixels.depth()), high);
+    pixels.setTo(pixelValue(value2, pixels.depth()));
     pixels.setTo(pixelValue(value1, pixels.depth()), low);
     return noise.commit(image);
   });

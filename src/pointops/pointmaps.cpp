@@ -47,10 +47,10 @@ int32_t invert(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* 
     // One element converted gives it, as every element of a full matrix would.
     const cv::Mat maximum = convertImage(cv::Mat(1, 1, CV_8UC1, cv::Scalar(255)), view.type());
     if (maximum.empty() || view.empty()) return int32_t{kNoData};
-    cv::Mat wide;
-    maximum.convertTo(wide, CV_64F);
+    // The converted types of this branch are 8-bit (0, 16) or 16-bit (2).
     cv::Scalar value;
-    for (int c = 0; c < wide.channels(); ++c) value[c] = wide.ptr<double>()[c];
+    for (int c = 0; c < maximum.channels(); ++c)
+      value[c] = maximum.depth() == CV_16U ? maximum.ptr<uint16_t>()[c] : maximum.ptr<uchar>()[c];
     return computeResult(image, view.rows, view.cols, view.type(), [&](cv::Mat& inverted) {
       cv::subtract(value, view, inverted, cv::noArray(), -1);
     });
