@@ -20,8 +20,7 @@ struct Operation {
   void (*withImage)(const cv::Mat& left, const cv::Mat& right, cv::Mat& result);
   void (*withValue)(const cv::Mat& left, double right, cv::Mat& result);
   // OpenCV multiplies and divides integer images by a scalar operand on a slower path, whose
-  // 16-bit products beyond 2^31 also come out otherwise than with a matrix: for these the value
-  // is given as a matrix.
+  // 16-bit products beyond 2^31 also go wrong: for these the value is given as a matrix.
   bool integerValueAsImage;
 };
 
@@ -39,8 +38,15 @@ void subtractValue(const cv::Mat& left, double right, cv::Mat& result) {
   cv::subtract(left, cv::Scalar(right), result, cv::noArray(), -1);
 }
 
+// OpenCV 4.6 lets some 16-bit products of 2^31 and more wrap instead of saturating; they are
+// exact in 64-bit floating point.
 void multiplyImage(const cv::Mat& left, const cv::Mat& right, cv::Mat& result) {
-  cv::multiply(left, right, result, 1.0, -1);
+  if (left.depth() != CV_16U) return cv::multiply(left, right, result, 1.0, -1);
+  cv::Mat wide;
+  cv::multiply(left, right, wide, 1.0, CV_64F);
+  // The conversion itself rounds through a 32-bit integer, so the products are held at 65535 first.
+  cv::min(wide, 65535.0, wide);
+  wide.convertTo(result, left.type());
 }
 void multiplyValue(const cv::Mat& left, double right, cv::Mat& result) {
   cv::multiply(left, cv::Scalar(right), result, 1.0, -1);

@@ -39,7 +39,7 @@ void steps(ArithmeticFn call, const cv::Mat& a, const cv::Mat& b, const cv::Mat&
   const auto step = [call](const cv::Mat& x, const cv::Mat& y, cv::Mat& out) {
     if (call == addImages) cv::add(x, y, out);
     if (call == subtractImages) cv::subtract(x, y, out);
-    if (call == multiplyImages) cv::multiply(x, y, out);
+    if (call == multiplyImages) images::saturatedProduct(x, y, out);
     if (call == divideImages) divideByZeroIsZero(x, y, out);
   };
   cv::Mat first;

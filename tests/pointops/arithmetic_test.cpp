@@ -112,6 +112,26 @@ TEST_P(PointopsArithmeticDivisionByZero, GivesZeroForSecondImageAndScalar) {
 
 INSTANTIATE_TEST_SUITE_P(FloatingPoint, PointopsArithmeticDivisionByZero, ::testing::Values(5, 6));
 
+TEST(PointopsArithmetic, SixteenBitProductsBeyondTwoToThe31SaturateInEveryElement) {
+  // 40000 x 65535 overflows a signed 32-bit product: every element must still saturate.
+  Image first = Image::of(cv::Mat(3, 17, CV_16UC1, cv::Scalar(40000)));
+  Image second = Image::of(cv::Mat(3, 17, CV_16UC1, cv::Scalar(65535)));
+  int32_t byImage = -1, byScalar = -1;
+  {
+    Capture quiet;
+    byImage = multiplyImages(HOST_REF(first), HOST_REF(second), 1);
+  }
+  ASSERT_EQ(byImage, 0);
+  EXPECT_EQ(cv::countNonZero(first.pixels() != 65535), 0);
+  Image third = Image::of(cv::Mat(3, 17, CV_16UC1, cv::Scalar(40000)));
+  {
+    Capture quiet;
+    byScalar = multiplyImages(HOST_REF(third), nullptr, nullptr, nullptr, nullptr, 65535);
+  }
+  ASSERT_EQ(byScalar, 0);
+  EXPECT_EQ(cv::countNonZero(third.pixels() != 65535), 0);
+}
+
 // Random data of every accepted type against OpenCV's two steps called directly.
 TEST(PointopsArithmetic, MatchesOpenCVsTwoSaturatedStepsOnEveryType) {
   for (int type : {0, 2, 5, 6}) {
@@ -123,7 +143,8 @@ TEST(PointopsArithmetic, MatchesOpenCVsTwoSaturatedStepsOnEveryType) {
       cv::Mat want;
       if (member.call == addImages) cv::add(a, b, want), cv::add(want, c, want);
       if (member.call == subtractImages) cv::subtract(a, b, want), cv::subtract(want, c, want);
-      if (member.call == multiplyImages) cv::multiply(a, b, want), cv::multiply(want, c, want);
+      if (member.call == multiplyImages)
+        images::saturatedProduct(a, b, want), images::saturatedProduct(want, c, want);
       if (member.call == divideImages) cv::divide(a, b, want), cv::divide(want, c, want);
       Image first = Image::of(a);
       Image second = Image::of(b);

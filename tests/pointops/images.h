@@ -58,6 +58,15 @@ struct Snapshot {
   }
 };
 
+// saturate(x * y) per element, computed exactly: OpenCV 4.6's own 16-bit multiply lets some
+// products of 2^31 and more wrap.
+inline void saturatedProduct(const cv::Mat& x, const cv::Mat& y, cv::Mat& out) {
+  cv::Mat wide;
+  cv::multiply(x, y, wide, 1.0, CV_64F);
+  if (x.depth() == CV_16U) cv::min(wide, 65535.0, wide);
+  wide.convertTo(out, x.type());
+}
+
 inline std::string viewLine(ImageHandle handle) {
   return "pointer to read from " + host::handleText(handle);
 }
