@@ -366,12 +366,42 @@ class Image:
         return self
 
 
-class Stream:
-    """A capture stream (camera or video file), released when the object goes, by close() and at
-    the end of a with block. Iterating yields its frames as new images until it has none."""
+class _LibraryObject:
+    """A stream or writer handle that the library releases through the export named _release:
+    when the object goes, by close() and at the end of a with block."""
+
+    _release = None
 
     def __init__(self):
         self._handle = c_int64(0)
+
+    @property
+    def handle(self):
+        return self._handle.value
+
+    def close(self):
+        _call(self._release, byref(self._handle))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
+        return False
+
+    def __del__(self):
+        try:
+            if self._handle.value and lib is not None:
+                getattr(lib, self._release)(byref(self._handle))
+        except Exception:
+            pass
+
+
+class Stream(_LibraryObject):
+    """A capture stream (camera or video file), released when the object goes, by close() and at
+    the end of a with block. Iterating yields its frames as new images until it has none."""
+
+    _release = "closeStream"
 
     @classmethod
     def open_camera(cls, camera):
@@ -384,10 +414,6 @@ class Stream:
         stream = cls()
         _call("openFileStream", byref(stream._handle), _path(path))
         return stream
-
-    @property
-    def handle(self):
-        return self._handle.value
 
     def read(self, image=None):
         """The next frame, into image (which is replaced) or a new Image; NoDataError when there
@@ -416,57 +442,23 @@ class Stream:
               byref(value))
         return value.value
 
-    def close(self):
-        _call("closeStream", byref(self._handle))
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exception):
-        self.close()
-        return False
-
-    def __del__(self):
-        try:
-            if self._handle.value and lib is not None:
-                lib.closeStream(byref(self._handle))
-        except Exception:
-            pass
 
 
-class VideoWriter:
+class VideoWriter(_LibraryObject):
     """A video writer; the file is finished when the object goes, by close() and at the end of a
     with block. Frames are images of the given size, type 16 for colour, else type 0."""
 
+    _release = "closeVideoWriter"
+
     def __init__(self, path, fourcc, frames_per_second, width, height, colour=True):
-        self._handle = c_int64(0)
+        super().__init__()
         _call("openVideoWriter", byref(self._handle), _path(path), fourcc.encode("latin-1"),
               frames_per_second, byref(c_int32(width)), byref(c_int32(height)), int(colour))
-
-    @property
-    def handle(self):
-        return self._handle.value
 
     def write(self, image):
         _call("writeImageToVideoWriter", byref(self._handle), *image._ref())
         return self
 
-    def close(self):
-        _call("closeVideoWriter", byref(self._handle))
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exception):
-        self.close()
-        return False
-
-    def __del__(self):
-        try:
-            if self._handle.value and lib is not None:
-                lib.closeVideoWriter(byref(self._handle))
-        except Exception:
-            pass
 
 
 # ---- functions -----------------------------------------------------------------------------
