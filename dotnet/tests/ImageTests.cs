@@ -85,7 +85,7 @@ namespace Ocuvex.Tests
             using (var image = new Image(7, 3, PixelType.Float64)) {
                 Assert.AreEqual(7, image.Width);
                 Assert.AreEqual(3, image.Height);
-                Assert.AreEqual(new double[3, 7].GetLength(1), image.ToArray<double[,]>().GetLength(1));
+                Assert.AreEqual(7, image.ToArray<double[,]>().GetLength(1));
             }
             Assert.Throws<SizeOrMemoryException>(() => new Image(0, 3, PixelType.Grey8));
             Assert.Throws<PixelTypeException>(() => new Image(2, 2, (PixelType)3));
