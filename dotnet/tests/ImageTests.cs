@@ -144,7 +144,11 @@ namespace Ocuvex.Tests
         [Test]
         public void TheFinalizerFreesAnImageThatWasNeverDisposed()
         {
-            long handle = Abandoned();
+            // Made on a thread that has ended, so no stack slot of this one can keep it alive.
+            long handle = 0;
+            var maker = new System.Threading.Thread(() => handle = Abandoned());
+            maker.Start();
+            maker.Join();
             GC.Collect();
             GC.WaitForPendingFinalizers();
             GC.Collect();

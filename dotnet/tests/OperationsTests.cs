@@ -71,7 +71,8 @@ namespace Ocuvex.Tests
             byte[,,] photograph = Photograph();
             Array result = Run(photograph, operation);
             Arrays.Equal(Natively(photograph, 16, native), result, 0, "native layer");
-            Arrays.Equal(Reference(reference), result, tolerance, reference);
+            if (tolerance == 0) Arrays.Equal(Reference(reference), result, 0, reference);
+            else Arrays.Mostly(Reference(reference), result, tolerance, 0.001, reference);
         }
 
         [Test]

@@ -141,6 +141,24 @@ namespace Ocuvex.Tests
             }
         }
 
+        // Equal shapes; elements within tolerance except at most a fraction of them, where a
+        // 32-bit x87 build may round a float step differently from a 64-bit one.
+        public static void Mostly(Array expected, Array actual, double tolerance, double fraction,
+                                  string what)
+        {
+            Assert.AreEqual(expected.GetType(), actual.GetType(), what + ": array type");
+            for (int d = 0; d < expected.Rank; d++)
+                Assert.AreEqual(expected.GetLength(d), actual.GetLength(d), what + ": length " + d);
+            long beyond = 0;
+            var e = expected.GetEnumerator();
+            var a = actual.GetEnumerator();
+            while (e.MoveNext() && a.MoveNext())
+                if (Math.Abs(Convert.ToDouble(e.Current) - Convert.ToDouble(a.Current)) > tolerance)
+                    beyond++;
+            Assert.LessOrEqual(beyond, (long)(fraction * expected.Length),
+                               what + ": elements beyond " + tolerance);
+        }
+
         public static T[,] Grid<T>(int height, int width, Func<int, int, T> value)
         {
             var grid = new T[height, width];
