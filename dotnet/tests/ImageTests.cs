@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Runtime.InteropServices;
 using NUnit.Framework;
 using Ocuvex;
 
@@ -47,6 +48,19 @@ namespace Ocuvex.Tests
             if (pixels is float[,]) return Image.FromArray((float[,])pixels);
             if (pixels is double[,]) return Image.FromArray((double[,])pixels);
             return Image.FromArray((byte[,,])pixels);
+        }
+
+        [Test]
+        public void AHandleIsTheBuffersAddressWidenedToSixtyFourBitsInThisProcess()
+        {
+            using (Image image = Image.FromArray(new byte[3, 3])) {
+                long handle = image.Handle;
+                if (IntPtr.Size == 4)
+                    Assert.AreEqual((long)(int)handle, handle, "a sign-extended 32-bit address");
+                // The address itself: the bytes the buffer holds are the pixels.
+                Marshal.WriteByte(new IntPtr(handle), 4, 77);
+                Assert.AreEqual(77, image.ToArray<byte[,]>()[1, 1]);
+            }
         }
 
         [Test]
