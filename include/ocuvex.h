@@ -284,8 +284,8 @@ OCUVEX_API int32_t OCUVEX_CALL getValues(ImageHandle* handle, int32_t* width, in
 
 /**
  * Convert an image to another of the five pixel types: IMAGE_REF (in/out), target type (in).
- * Integer types map linearly onto the whole float range -3.4e38..3.4e38 (type 5) or
- * -1.79e308..1.79e308 (type 6) and back, so a round trip restores integer values (for float
+ * Integer types map linearly (cv::Mat::convertTo) onto the whole float range -3.4e38..3.4e38 (type
+ * 5) or -1.79e308..1.79e308 (type 6) and back, so a round trip restores integer values (for float
  * images with the ordinary values 0..255, fill a type-5 image with setValues instead); 16-bit
  * values become 8-bit by /256; three-channel images go through one-channel 8-bit (OpenCV's grey
  * weights, cv::cvtColor with cv::COLOR_BGR2GRAY and back).
