@@ -345,7 +345,8 @@ OCUVEX_API int32_t OCUVEX_CALL opticalCharacterRecognition(void);
  *   2   a null pointer of the first image, or of a second image whose handle is not 0
  *   20  a refused handle
  *   14  the first image has more than one channel
- *   1   a 16-bit floating-point type value, for which OpenCV has no kernel
+ *   1   a 16-bit floating-point type value (7, or 7 with more channels) on a buffer it fits:
+ *       OpenCV has no kernel for it
  *   12  the two types (depth and channels) differ
  *   16  the two sizes differ (also for a first image without buffer)
  *   2   an empty result
@@ -383,7 +384,8 @@ OCUVEX_API int32_t OCUVEX_CALL divideImages(ImageHandle* handle, int32_t* width,
  *   12  the types differ
  *   11  a weight outside 0..1 or not a number
  *   16  the sizes differ
- *   1   a 16-bit floating-point type value, for which OpenCV has no kernel
+ *   1   a 16-bit floating-point type value (7, or 7 with more channels) on a buffer it fits:
+ *       OpenCV has no kernel for it
  *   2   nothing to write back (no buffers)
  *   5   a result type outside the five
  *   4   no memory
@@ -443,7 +445,8 @@ OCUVEX_API int32_t OCUVEX_CALL invert(ImageHandle* handle, int32_t* width, int32
  *   2   a null pointer
  *   20  a refused handle
  *   14  more than one channel
- *   1   a 16-bit floating-point type value, for which OpenCV has no kernel
+ *   1   a 16-bit floating-point type value (7, or 7 with more channels) on a buffer it fits:
+ *       OpenCV has no kernel for it
  *   2   nothing to write back (no buffer)
  *   4   no memory
  *   0   thresholded
@@ -469,7 +472,7 @@ OCUVEX_API int32_t OCUVEX_CALL threshold(ImageHandle* handle, int32_t* width, in
  *       2^31-1 bytes
  *   0   blurred
  *   6   blurred, but the filtered type differs from the type value, which holds bits beyond
- *       OpenCV's type bits
+ *       OpenCV's type bits (reported after filtering: the pixels have changed)
  *   1   an error inside the filter, caught (pixels unchanged)
  */
 OCUVEX_API int32_t OCUVEX_CALL blur(ImageHandle* handle, int32_t* width, int32_t* height,
@@ -707,7 +710,8 @@ OCUVEX_API int32_t OCUVEX_CALL calculateContours(ImageHandle* handle, int32_t* w
  *   20  a refused handle
  *   2   width or height not above 0, or pointCount below 1 (nothing written, nothing logged)
  *   4   the mask's buffer cannot be allocated (nothing written, nothing logged)
- *   10  a point out of range: mask, rectangle, area, length and lines all still produced
+ *   10  a point outside 0 <= x <= width, 0 <= y <= height: mask, rectangle, area, length and
+ *       lines all still produced
  *   0   mask and measures produced
  *   1   an error raised inside, caught
  */
@@ -783,7 +787,8 @@ OCUVEX_API int32_t OCUVEX_CALL readImage(ImageHandle* handle, int32_t* width, in
  *   2   a null pointer (path included)
  *   20  a refused handle
  *   3   not written: no encoder for the extension, the file could not be created (for example in
- *       a folder that does not exist), the encoder failed, or the image has no buffer
+ *       a folder that does not exist), the encoder failed (a type it does not take), or the image
+ *       has no buffer
  *   0   written
  *   1   an error raised inside, caught
  */
@@ -1020,7 +1025,8 @@ OCUVEX_API int32_t OCUVEX_CALL fourCCIntToString(char* buffer, const int32_t* co
  * the source ends); setting messages on standard error.
  * Returns, in the order checked:
  *   2   a pointer argument is null (nothing happens)
- *   -1  invalid settings (no window was opened, the arrays are untouched)
+ *   -1  invalid settings: board size, frame count, pattern name, or an input that did not open
+ *       (messages on standard error; no window, no file, the arrays untouched)
  *   1   no display for a call without autoRun (one line on standard error)
  *   0   the run ended calibrated
  *   1   the run ended otherwise (Esc before a calibration, capturing restarted, the source ran
