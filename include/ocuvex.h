@@ -1,50 +1,81 @@
 /*
  * Ocuvex: image-processing operations for host programs, as plain C exports.
  *
- * A host keeps every image as four values and passes pointers to them with each call:
+ * This header is the whole interface. It compiles as C99, C11, C++98 and later. docs/reference.md
+ * says the same at more length, with complete short programs ("Recipes").
+ *
+ * Image reference. A host keeps every image as four values and passes pointers to them with each
+ * call:
  *
  *   ImageHandle handle;  address of the pixel buffer (0 = no buffer)
  *   int32_t     width;   pixels per line (OpenCV columns)
  *   int32_t     height;  number of lines (OpenCV rows)
- *   PixelType   type;    0, 2, 5, 6 or 16 (see below)
+ *   PixelType   type;    OCUVEX_GREY8 (0), OCUVEX_GREY16 (2), OCUVEX_FLOAT32 (5),
+ *                        OCUVEX_FLOAT64 (6) or OCUVEX_BGR8 (16)
  *
  * These four pointers, always in this order, are an "image reference" (written IMAGE_REF in the
  * argument lists below). A pixel buffer holds `height` lines of `width` pixels with no gap between
  * lines; a pixel of several channels stores its channels one after the other.
  *
- * Write-back rule: every operation that returns an image allocates a new buffer for it and frees
- * the old one. The handle value therefore changes after every such call, and a copy of an old
- * handle value is no longer valid. Re-read all four values after every call.
+ * Write-back. Every operation that returns an image allocates a new buffer for it and frees the
+ * old one. The handle value therefore changes after every such call, and a copy of an old handle
+ * value is no longer valid. Re-read all four values after every call. The write-back itself can
+ * fail with 2 (an empty result), 5 (a result type outside the five) or 4 (no memory): the image
+ * is then as it was.
  *
- * Every export returns a status code (enum ErrorCode); 0 is success. Unless an export's
- * documentation says otherwise, a failing call changes nothing of the caller's. A required pointer
- * argument that is null gives OCUVEX_NO_DATA (2) before anything changes.
+ * Statuses. Every export returns a status code (enum ErrorCode; ocuvex_status_meaning gives its
+ * one-line meaning); 0 is success. Each export lists the statuses it returns in the order it
+ * checks them. Unless an export says otherwise, a failing call changes nothing of the caller's.
+ * A required pointer argument that is null gives OCUVEX_NO_DATA (2) before anything changes.
+ * No exception or OpenCV error leaves an export: one raised inside an operation gives
+ * OCUVEX_ERROR (1).
  *
- * Handle checks: every export first checks the handles it is given. An image whose pixels it reads
- * must have a handle of 0 or of a live buffer of the library, and width x height x bytes per pixel
- * must fit that buffer; an image it only replaces must have a handle of 0 or of a live buffer; a
- * stream or writer handle must be 0 or a live stream or writer. Otherwise the call returns
- * OCUVEX_BAD_HANDLE (20), changes nothing and writes one line to standard error naming the
- * export and the handle (freeMemory of such a handle returns 20 and leaves it). allocateMemory's
- * handle is output only and is not checked. The caller's remaining duties: pointers to valid
- * memory, arrays of the documented sizes, no two calls on one image, stream or writer at the same
- * time, and no copy of a handle kept after a call replaced or freed it (its address may name a
- * new buffer by then, which no check can tell from the right one).
+ * Handle checks. Right after the null-pointer check every export checks the handles it is given.
+ * An image whose pixels it reads must have a handle of 0 or of a live buffer of the library, and
+ * width x height x bytes per pixel must fit that buffer; an image it only replaces must have a
+ * handle of 0 or of a live buffer; a stream or writer handle must be 0 or a live stream or writer.
+ * Otherwise the call returns OCUVEX_BAD_HANDLE (20), changes nothing and writes one line to
+ * standard error naming the export and the handle (freeMemory of such a handle returns 20 and
+ * leaves it). allocateMemory's handle is output only and is not checked. The caller's remaining
+ * duties: pointers to valid memory, arrays of the documented sizes, no two calls on one image,
+ * stream or writer at the same time, and no copy of a handle kept after a call replaced or freed
+ * it (its address may name a new buffer by then, which no check can tell from the right one).
  *
  * A type value outside the five that still fits its buffer is passed to OpenCV as it stands; where
  * OpenCV has no kernel for it (16-bit floating point in the arithmetic, blending and threshold
  * exports) the call returns OCUVEX_ERROR (1) with nothing changed.
  *
- * Diagnostic lines go to standard output, one line per event, each written and flushed whole.
+ * Console. Diagnostic lines go to standard output, one line per event, each written and flushed
+ * whole. The environment variable OCUVEX_LOG is read once, at the library's first such line (not
+ * when the library loads): off, 0, false or no, in any case, silence standard output, so a host
+ * may set it first thing in main (setenv("OCUVEX_LOG", "off", 1); on Windows _putenv_s, which the
+ * library sees when host and library share the C runtime).
+ * Standard error (handle refusals, "no capture.", the calibration's messages) is never silenced.
+ *
+ * Concurrency. Calls on different images, streams and writers may run on different threads at
+ * the same time; calls that share one image, stream or writer must not overlap, except calls that
+ * only read the same image. Lines of concurrent calls never mix inside a line.
  *
  * Handles (images, capture streams, video writers) are 64-bit integers holding the address as a
  * signed integer widened to 64 bits: in a 32-bit process the sign-extended 32-bit address (only
  * the low half is used as the address), in a 64-bit process the full address.
+ *
+ * Loading by name. Every export has a function-pointer type, ocuvex_<export>_fn (for instance
+ * ocuvex_canny_fn), for hosts that load the library at run time (dlopen/dlsym, LoadLibrary/
+ * GetProcAddress). Defining OCUVEX_NO_PROTOTYPES before including this header leaves out the 44
+ * prototypes and nothing else, so a host with functions of its own named like an export (its own
+ * threshold or statistics) can still include it.
  */
 #ifndef OCUVEX_H
 #define OCUVEX_H
 
 #include <stdint.h>
+
+/* The library's version; the shared library's file version is the same number. */
+#define OCUVEX_VERSION_MAJOR 0
+#define OCUVEX_VERSION_MINOR 1
+#define OCUVEX_VERSION_PATCH 0
+#define OCUVEX_VERSION_STRING "0.1.0"
 
 #if defined(_WIN32)
 #define OCUVEX_CALL __cdecl
@@ -56,6 +87,14 @@
 #else
 #define OCUVEX_CALL
 #define OCUVEX_API __attribute__((visibility("default")))
+#endif
+
+#if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L)
+#define OCUVEX_INLINE inline
+#elif defined(_MSC_VER)
+#define OCUVEX_INLINE __inline
+#else
+#define OCUVEX_INLINE __inline__
 #endif
 
 #ifdef __cplusplus
@@ -70,41 +109,116 @@ typedef int64_t StreamHandle;
 typedef int64_t WriterHandle;
 
 /**
- * Pixel type: an OpenCV type code. The library allocates and converts these five:
- *   0  8-bit unsigned, 1 channel  (1 byte per pixel)
- *   2  16-bit unsigned, 1 channel (2 bytes)
- *   5  32-bit float, 1 channel    (4 bytes)
- *   6  64-bit float, 1 channel    (8 bytes)
- *   16 8-bit unsigned, 3 channels blue, green, red (3 bytes)
+ * Pixel type: an OpenCV type code. The library allocates and converts these five.
  */
 typedef int32_t PixelType;
+#define OCUVEX_GREY8 0   /**< CV_8UC1: 8-bit unsigned, 1 channel (1 byte per pixel) */
+#define OCUVEX_GREY16 2  /**< CV_16UC1: 16-bit unsigned, 1 channel (2 bytes) */
+#define OCUVEX_FLOAT32 5 /**< CV_32FC1: 32-bit float, 1 channel (4 bytes) */
+#define OCUVEX_FLOAT64 6 /**< CV_64FC1: 64-bit float, 1 channel (8 bytes) */
+#define OCUVEX_BGR8 16   /**< CV_8UC3: 8-bit unsigned, 3 channels blue, green, red (3 bytes) */
+
+/* resize's interpolation codes: OpenCV's cv::InterpolationFlags, passed unchanged. */
+#define OCUVEX_INTER_NEAREST 0       /**< cv::INTER_NEAREST */
+#define OCUVEX_INTER_LINEAR 1        /**< cv::INTER_LINEAR (bilinear) */
+#define OCUVEX_INTER_CUBIC 2         /**< cv::INTER_CUBIC (bicubic) */
+#define OCUVEX_INTER_AREA 3          /**< cv::INTER_AREA (pixel area relation) */
+#define OCUVEX_INTER_LANCZOS4 4      /**< cv::INTER_LANCZOS4 (Lanczos over 8 x 8) */
+#define OCUVEX_INTER_LINEAR_EXACT 5  /**< cv::INTER_LINEAR_EXACT (bit-exact bilinear) */
+#define OCUVEX_INTER_NEAREST_EXACT 6 /**< cv::INTER_NEAREST_EXACT (bit-exact nearest) */
+
+/* tintImage's colours (any other value keeps all three channels). */
+#define OCUVEX_TINT_RED 0
+#define OCUVEX_TINT_GREEN 1
+#define OCUVEX_TINT_BLUE 2
+#define OCUVEX_TINT_CYAN 3
+#define OCUVEX_TINT_MAGENTA 4
+#define OCUVEX_TINT_YELLOW 5
+
+/* inpaint's methods: OpenCV's, passed unchanged. */
+#define OCUVEX_INPAINT_NS 0    /**< cv::INPAINT_NS (Navier-Stokes) */
+#define OCUVEX_INPAINT_TELEA 1 /**< cv::INPAINT_TELEA (Telea) */
+
+/* extractLine's connectivity. */
+#define OCUVEX_LINE_4 4 /**< horizontal and vertical steps only */
+#define OCUVEX_LINE_8 8 /**< diagonal steps too */
+
+/* Capture property numbers: OpenCV's cv::VideoCaptureProperties, passed unchanged (any other
+ * number of OpenCV's is passed too). */
+#define OCUVEX_CAP_PROP_POS_FRAMES 1   /**< cv::CAP_PROP_POS_FRAMES: position in frames */
+#define OCUVEX_CAP_PROP_FRAME_WIDTH 3  /**< cv::CAP_PROP_FRAME_WIDTH */
+#define OCUVEX_CAP_PROP_FRAME_HEIGHT 4 /**< cv::CAP_PROP_FRAME_HEIGHT */
+#define OCUVEX_CAP_PROP_FPS 5          /**< cv::CAP_PROP_FPS: frames per second */
+#define OCUVEX_CAP_PROP_FRAME_COUNT 7  /**< cv::CAP_PROP_FRAME_COUNT */
+
+/* calibrateCamera's pattern texts (case-sensitive). */
+#define OCUVEX_PATTERN_CHESSBOARD "CHESSBOARD"
+#define OCUVEX_PATTERN_CIRCLES_GRID "CIRCLES_GRID"
+#define OCUVEX_PATTERN_ASYMMETRIC_CIRCLES_GRID "ASYMMETRIC_CIRCLES_GRID"
 
 /** Status codes: one table for the whole library. Every export returns one of them. */
 enum ErrorCode {
-  OCUVEX_INVALID_SETTINGS = -1, /**< calibration settings invalid; no window was opened */
-  OCUVEX_OK = 0,                /**< success */
-  OCUVEX_ERROR = 1,             /**< an error inside the operation, caught; or not calibrated */
-  OCUVEX_NO_DATA = 2,           /**< no data: empty input, empty result or nothing written back */
-  OCUVEX_FILE_WRITE_ERROR = 3,  /**< an image file could not be written */
+  OCUVEX_INVALID_SETTINGS = -1,  /**< calibration settings invalid; no window was opened */
+  OCUVEX_OK = 0,                 /**< success */
+  OCUVEX_ERROR = 1,              /**< an error inside the operation, caught; or not calibrated */
+  OCUVEX_NO_DATA = 2,            /**< no data: a null pointer, an empty input, an empty result or
+                                      nothing written back */
+  OCUVEX_FILE_WRITE_ERROR = 3,   /**< an image file could not be written */
   OCUVEX_BAD_SIZE_OR_MEMORY = 4, /**< width or height not positive, or no memory */
-  OCUVEX_BAD_PIXEL_TYPE = 5,    /**< pixel type not one of 0, 2, 5, 6, 16 */
-  OCUVEX_TYPE_CHANGED = 6,      /**< the filtered image's type differs from the caller's type value */
-  OCUVEX_NOT_TYPE_0 = 7,        /**< image is not of pixel type 0 */
-  OCUVEX_MASK_SIZE = 8,         /**< mask size differs from image size */
-  OCUVEX_NO_CAMERA = 9,         /**< camera not opened, or no frame from it */
-  OCUVEX_POINT_OUTSIDE = 10,    /**< a contour point lies outside the image */
-  OCUVEX_BAD_WEIGHT = 11,       /**< a blending weight outside 0 to 1 */
-  OCUVEX_TYPE_MISMATCH = 12,    /**< the two images' pixel types (or channel counts) differ */
-  OCUVEX_RECT_OUTSIDE = 13,     /**< rectangle not inside the image */
-  OCUVEX_MULTI_CHANNEL = 14,    /**< image has more than one channel */
-  OCUVEX_NO_CONTOUR = 15,       /**< no contour found */
-  OCUVEX_SIZE_MISMATCH = 16,    /**< the two images' sizes differ */
-  OCUVEX_NO_WRITER = 17,        /**< video writer not created, or no writer given */
+  OCUVEX_BAD_PIXEL_TYPE = 5,     /**< pixel type not one of 0, 2, 5, 6, 16 */
+  OCUVEX_TYPE_CHANGED = 6,   /**< the filtered image's type differs from the caller's type value */
+  OCUVEX_NOT_TYPE_0 = 7,     /**< image is not of pixel type 0 */
+  OCUVEX_MASK_SIZE = 8,      /**< mask size differs from image size */
+  OCUVEX_NO_CAMERA = 9,      /**< camera not opened, or no frame from it */
+  OCUVEX_POINT_OUTSIDE = 10, /**< a contour point lies outside the image */
+  OCUVEX_BAD_WEIGHT = 11,    /**< a blending weight outside 0 to 1 */
+  OCUVEX_TYPE_MISMATCH = 12, /**< the two images' pixel types (or channel counts) differ */
+  OCUVEX_RECT_OUTSIDE = 13,  /**< rectangle not inside the image */
+  OCUVEX_MULTI_CHANNEL = 14, /**< image has more than one channel */
+  OCUVEX_NO_CONTOUR = 15,    /**< no contour found */
+  OCUVEX_SIZE_MISMATCH = 16, /**< the two images' sizes differ */
+  OCUVEX_NO_WRITER = 17,     /**< video writer not created, or no writer given */
   /* 18 is never returned. */
-  OCUVEX_NO_VIDEO_FILE = 19,    /**< video file not opened */
-  OCUVEX_BAD_HANDLE = 20        /**< the handle does not name a live object of the library, or its
-                                     image does not fit its buffer (one line on standard error) */
+  OCUVEX_NO_VIDEO_FILE = 19, /**< video file not opened */
+  OCUVEX_BAD_HANDLE = 20     /**< the handle does not name a live object of the library, or
+                                  its image does not fit its buffer (one line on standard
+                                  error) */
 };
+
+/** The one-line meaning of a status, as the table above gives it; a text for any other number
+ *  too. Header only: no export, nothing to load. */
+static OCUVEX_INLINE const char* ocuvex_status_meaning(int32_t status) {
+  switch (status) {
+    case OCUVEX_INVALID_SETTINGS: return "calibration settings invalid; no window was opened";
+    case OCUVEX_OK: return "success";
+    case OCUVEX_ERROR: return "an error inside the operation, caught; or not calibrated";
+    case OCUVEX_NO_DATA:
+      return "no data: a null pointer, an empty input, an empty result or nothing written back";
+    case OCUVEX_FILE_WRITE_ERROR: return "an image file could not be written";
+    case OCUVEX_BAD_SIZE_OR_MEMORY: return "width or height not positive, or no memory";
+    case OCUVEX_BAD_PIXEL_TYPE: return "pixel type not one of 0, 2, 5, 6, 16";
+    case OCUVEX_TYPE_CHANGED:
+      return "the filtered image's type differs from the caller's type value";
+    case OCUVEX_NOT_TYPE_0: return "image is not of pixel type 0";
+    case OCUVEX_MASK_SIZE: return "mask size differs from image size";
+    case OCUVEX_NO_CAMERA: return "camera not opened, or no frame from it";
+    case OCUVEX_POINT_OUTSIDE: return "a contour point lies outside the image";
+    case OCUVEX_BAD_WEIGHT: return "a blending weight outside 0 to 1";
+    case OCUVEX_TYPE_MISMATCH: return "the two images' pixel types (or channel counts) differ";
+    case OCUVEX_RECT_OUTSIDE: return "rectangle not inside the image";
+    case OCUVEX_MULTI_CHANNEL: return "image has more than one channel";
+    case OCUVEX_NO_CONTOUR: return "no contour found";
+    case OCUVEX_SIZE_MISMATCH: return "the two images' sizes differ";
+    case OCUVEX_NO_WRITER: return "video writer not created, or no writer given";
+    case OCUVEX_NO_VIDEO_FILE: return "video file not opened";
+    case OCUVEX_BAD_HANDLE:
+      return "the handle does not name a live object of the library, or its image does not fit "
+             "its buffer";
+    default: return "not a status of the library";
+  }
+}
+
+#ifndef OCUVEX_NO_PROTOTYPES
 
 /* ===================================================================== buffers and values == */
 
@@ -112,26 +226,42 @@ enum ErrorCode {
  * Allocate an uninitialised buffer for an image of the given size and type.
  *   handle (out) receives the address; its previous value is overwritten without being freed.
  *   width, height, type (in).
- * Returns 5 for a type outside the five (tested first, handle unchanged); 4 for width or height
- * not positive (handle unchanged); 4 when the byte count exceeds 2^31-1 or memory runs out (handle
- * 0); 0 on success. Logs "allocated memory for <bits> bits for a type <type> image at pointer <h>".
+ * Logs "allocated memory for <bits> bits for a type <type> image at pointer <h>".
+ * Returns, in the order checked:
+ *   2   a null pointer (nothing changed)
+ *   5   a type outside the five (handle unchanged)
+ *   4   width or height not positive (handle unchanged)
+ *   4   a byte count beyond 2^31-1, or no memory (handle 0)
+ *   0   allocated
+ *   1   an error raised inside, caught
  */
 OCUVEX_API int32_t OCUVEX_CALL allocateMemory(ImageHandle* handle, int32_t* width, int32_t* height,
                                               PixelType* type);
 
 /**
  * Free an image buffer and set the handle to 0.
- *   handle (in/out) may be null; a null pointer or a handle of 0 returns 0 and logs nothing.
- * Logs "memory freed which was allocated at pointer <h>". Returns 0, or 1 when freeing failed
- * (handle unchanged).
+ *   handle (in/out) may be null.
+ * Logs "memory freed which was allocated at pointer <h>".
+ * Returns, in the order checked:
+ *   20  a refused handle (left as it is)
+ *   0   a null pointer or a handle of 0: nothing to free, nothing logged
+ *   0   freed, handle 0
+ *   1   freeing failed (handle unchanged)
  */
 OCUVEX_API int32_t OCUVEX_CALL freeMemory(ImageHandle* handle);
 
 /**
  * Fill an image from the caller's array, (re)creating its buffer: IMAGE_REF (in/out), values (in)
  * with the layout of a buffer of that width, height and type. A handle of 0 creates the image.
- * Returns 0; 2 when values is null or the size is empty (nothing changed); 5 for a type outside
- * the five (nothing changed); 4 when memory runs out (nothing changed).
+ * Logs the view line of the old handle, then the write-back's lines.
+ * Returns, in the order checked:
+ *   2   a null pointer of the image reference (nothing changed)
+ *   20  a refused handle
+ *   2   values null, or width or height not positive (nothing changed)
+ *   5   a type outside the five (nothing changed)
+ *   4   no memory (nothing changed)
+ *   0   stored
+ *   1   an error raised inside, caught
  */
 OCUVEX_API int32_t OCUVEX_CALL setValues(ImageHandle* handle, int32_t* width, int32_t* height,
                                          PixelType* type, const void* values);
@@ -139,8 +269,14 @@ OCUVEX_API int32_t OCUVEX_CALL setValues(ImageHandle* handle, int32_t* width, in
 /**
  * Copy an image's pixels into the caller's array: IMAGE_REF (in; width, height and type are
  * written back unchanged), values (out) with room for width x height x bytes per pixel.
- * Returns 0; 2 when the image has no buffer (width and height set to 0, type and array
- * unchanged) or when values is null (nothing changed).
+ * Logs the view line.
+ * Returns, in the order checked:
+ *   2   a null pointer of the image reference (nothing changed)
+ *   20  a refused handle
+ *   2   values null (nothing changed)
+ *   2   the image has no buffer (width and height set to 0, type and array unchanged)
+ *   0   copied
+ *   1   an error raised inside, caught
  */
 OCUVEX_API int32_t OCUVEX_CALL getValues(ImageHandle* handle, int32_t* width, int32_t* height,
                                          PixelType* type, void* values);
@@ -149,34 +285,52 @@ OCUVEX_API int32_t OCUVEX_CALL getValues(ImageHandle* handle, int32_t* width, in
 
 /**
  * Convert an image to another of the five pixel types: IMAGE_REF (in/out), target type (in).
- * Integer types map linearly onto the float range -3.4e38..3.4e38 (type 5) or
- * -1.79e308..1.79e308 (type 6) and back, so a round trip restores integer values; 16-bit values
- * become 8-bit by /256; three-channel images go through one-channel 8-bit (OpenCV's grey weights).
- * Logs "Starting conversion from type <s> to type <t>" per conversion step (nested ones too).
- * Returns 0 (the buffer is re-allocated, also for the same type); 2 for a pair of types that is
- * not converted or an image without buffer (nothing changed).
+ * Integer types map linearly (cv::Mat::convertTo) onto the whole float range -3.4e38..3.4e38 (type
+ * 5) or -1.79e308..1.79e308 (type 6) and back, so a round trip restores integer values (for float
+ * images with the ordinary values 0..255, fill a type-5 image with setValues instead); 16-bit
+ * values become 8-bit by /256; three-channel images go through one-channel 8-bit (OpenCV's grey
+ * weights, cv::cvtColor with cv::COLOR_BGR2GRAY and back).
+ * The buffer is re-allocated, also for the same type.
+ * Logs "Starting conversion from type <s> to type <t>" per conversion step (nested ones too),
+ * then the write-back's lines.
+ * Returns, in the order checked:
+ *   2   a null pointer (nothing changed)
+ *   20  a refused handle
+ *   2   a pair of types that is not converted, or an image without buffer (nothing changed)
+ *   4   no memory (nothing changed)
+ *   0   converted
+ *   1   an error raised inside, caught
  */
 OCUVEX_API int32_t OCUVEX_CALL typeCast(ImageHandle* handle, int32_t* width, int32_t* height,
                                         PixelType* type, PixelType targetType);
 
 /* ===================================================================== library information == */
 
-/** Write the library notice (40 Latin-1 characters and a zero byte) into text, which holds at
- *  least 41 bytes. Returns 0; 2 when text is null. */
+/**
+ * Write the library notice (40 Latin-1 characters and a zero byte) into text, which holds at
+ * least 41 bytes.
+ * Returns, in the order checked:
+ *   2   text is null
+ *   0   written
+ */
 OCUVEX_API int32_t OCUVEX_CALL copyright(char* text);
 
-/** Store twice value, cut to its low 16 bits, through result. Reports no status: the return value
- *  is value itself. */
+/** Store twice value, cut to its low 16 bits, through result (nothing when result is null).
+ *  Reports no status: the return value is value itself. */
 OCUVEX_API int32_t OCUVEX_CALL WinWORD(int32_t value, uint16_t* result);
 
-/** Reserved entry point: always returns 1. */
+/**
+ * Reserved entry point.
+ * Returns, in the order checked:
+ *   1   always
+ */
 OCUVEX_API int32_t OCUVEX_CALL opticalCharacterRecognition(void);
 
 /* ===================================================================== arithmetic =========== */
 
-/*
+/**
  * addImages, subtractImages, multiplyImages, divideImages: one family with the same arguments,
- * checks and statuses.
+ * checks and statuses (cv::add, cv::subtract, cv::multiply, cv::divide).
  *   IMAGE_REF first (in/out): one-channel operand of type 0, 2, 5 or 6; receives the result (same
  *     width, height and type, new buffer).
  *   IMAGE_REF second (in, never changed): optional; absent when its handle pointer is null (none
@@ -186,11 +340,20 @@ OCUVEX_API int32_t OCUVEX_CALL opticalCharacterRecognition(void);
  *     nearest and saturated to 0..255 or 0..65535 for types 0 and 2, a 32-bit float for type 5).
  * result = op(op(first, second), scalar), each step saturated on its own (integer types).
  * An element divided by 0 gives 0 for every pixel type, floating-point ones included.
- * Returns, checked in this order: 2 a null pointer of the first image (or of a second image whose
- * handle is not 0); 14 the first image has more than one channel; 12 the two types (depth and
- * channels) differ; 16 the two sizes differ (also for a first image without buffer); then 2 an
- * empty result, 5 a result type outside the five, 4 no memory, 0 success. Nothing changes on a
- * failure. Logs one view line per image, then the free, allocate and view lines of the write-back.
+ * Logs one view line per image, then the write-back's lines.
+ * Returns, in the order checked:
+ *   2   a null pointer of the first image, or of a second image whose handle is not 0
+ *   20  a refused handle
+ *   14  the first image has more than one channel
+ *   1   a 16-bit floating-point type value (7, or 7 with more channels) on a buffer it fits:
+ *       OpenCV has no kernel for it
+ *   12  the two types (depth and channels) differ
+ *   16  the two sizes differ (also for a first image without buffer)
+ *   2   an empty result
+ *   5   a result type outside the five
+ *   4   no memory
+ *   0   computed
+ *   1   an error raised inside, caught
  */
 OCUVEX_API int32_t OCUVEX_CALL addImages(ImageHandle* handle, int32_t* width, int32_t* height,
                                          PixelType* type, ImageHandle* handle2, int32_t* width2,
@@ -210,12 +373,24 @@ OCUVEX_API int32_t OCUVEX_CALL divideImages(ImageHandle* handle, int32_t* width,
 /* ===================================================================== overlay and tint ===== */
 
 /**
- * Blend: first = saturate(weight1 * first + weight2 * second), rounded for integer types; no
- * constant term, and the weights need not add up to 1.
+ * Blend (cv::addWeighted): first = saturate(weight1 * first + weight2 * second), rounded for
+ * integer types; no constant term, and the weights need not add up to 1.
  *   IMAGE_REF first (in/out; same width, height and type, new buffer), weight1 (in),
  *   IMAGE_REF second (in, required, never changed), weight2 (in).
- * Returns 0; 2 a null pointer; 12 types differ; 11 a weight outside 0..1 or not a number; 16
- * sizes differ (tested in that order, nothing changed); 2 nothing to write back.
+ * Logs the view lines of both images, then the write-back's lines.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   12  the types differ
+ *   11  a weight outside 0..1 or not a number
+ *   16  the sizes differ
+ *   1   a 16-bit floating-point type value (7, or 7 with more channels) on a buffer it fits:
+ *       OpenCV has no kernel for it
+ *   2   nothing to write back (no buffers)
+ *   5   a result type outside the five
+ *   4   no memory
+ *   0   blended
+ *   1   an error raised inside, caught
  */
 OCUVEX_API int32_t OCUVEX_CALL overlayImages(ImageHandle* handle, int32_t* width, int32_t* height,
                                              PixelType* type, double weight1, ImageHandle* handle2,
@@ -224,96 +399,182 @@ OCUVEX_API int32_t OCUVEX_CALL overlayImages(ImageHandle* handle, int32_t* width
 
 /**
  * Tint: the image is converted to type 16 (as typeCast converts) and keeps only the channels of
- * colour: 0 red, 1 green, 2 blue, 3 cyan, 4 magenta, 5 yellow, any other value all three; the
- * other channels become 0. IMAGE_REF (in/out; becomes type 16, new buffer), colour (in).
- * Returns 0; 2 a null pointer, an image without buffer or a type that is not converted (nothing
- * changed). Logs the conversion lines.
+ * colour (cv::multiply by a per-channel factor of 0 or 1): OCUVEX_TINT_RED (0), _GREEN (1),
+ * _BLUE (2), _CYAN (3), _MAGENTA (4), _YELLOW (5); any other value keeps all three; the other
+ * channels become 0. IMAGE_REF (in/out; becomes type 16, new buffer), colour (in).
+ * Logs the view line, the conversion lines, then the write-back's lines.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   2   an image without buffer or a type that is not converted
+ *   4   no memory
+ *   0   tinted
+ *   1   an error raised inside, caught
  */
 OCUVEX_API int32_t OCUVEX_CALL tintImage(ImageHandle* handle, int32_t* width, int32_t* height,
                                          PixelType* type, int32_t colour);
 
 /* ===================================================================== invert and threshold = */
 
-/** Invert: 255 - v (type 0 and each channel of 16), 65280 - v saturated at 0 (type 2), -v (types
- *  5, 6). IMAGE_REF (in/out; same width, height and type, new buffer). For the integer types the
- *  maximum comes from a conversion of 8-bit 255, which logs its line.
- *  Returns 0; 2 a null pointer, an image without buffer or a type outside the five (nothing
- *  changed). */
+/**
+ * Invert (cv::subtract from the type's maximum; a product by -1 for floats): 255 - v (type 0 and
+ * each channel of 16), 65280 - v saturated at 0 (type 2), -v (types 5, 6). IMAGE_REF (in/out; same
+ * width, height and type, new buffer). For the integer types the maximum comes from a conversion
+ * of 8-bit 255, which logs its line.
+ * Logs the view line, the conversion line (integer types), then the write-back's lines.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   2   an image without buffer or a type outside the five
+ *   4   no memory
+ *   0   inverted
+ *   1   an error raised inside, caught
+ */
 OCUVEX_API int32_t OCUVEX_CALL invert(ImageHandle* handle, int32_t* width, int32_t* height,
                                       PixelType* type);
 
-/** Threshold: the image becomes a type-0 mask of the same width and height, 255 where
- *  lower <= v <= upper, else 0. Bounds beyond the type's range are clamped to it (0..255 for type
- *  0, 0..65535 for type 2, -3.4e38..3.4e38 for type 5); for integer types OpenCV rounds the bounds
- *  to the nearest integers. A lower bound above the upper one, or a bound that is not a number,
- *  gives an all-0 mask. IMAGE_REF (in/out; becomes type 0, new buffer), lower, upper (in).
- *  Returns 0; 2 a null pointer; 14 more than one channel (nothing changed); 2 nothing to write
- *  back. Logs "Starting conversion from type 0 to type 0" for the mask. */
+/**
+ * Threshold (cv::inRange): the image becomes a type-0 mask of the same width and height, 255
+ * where lower <= v <= upper, else 0. Bounds beyond the type's range are clamped to it (0..255 for
+ * type 0, 0..65535 for type 2, -3.4e38..3.4e38 for type 5); for integer types OpenCV rounds the
+ * bounds to the nearest integers. A lower bound above the upper one, or a bound that is not a
+ * number, gives an all-0 mask. IMAGE_REF (in/out; becomes type 0, new buffer), lower, upper (in).
+ * Logs the view line, "Starting conversion from type 0 to type 0" for the mask, then the
+ * write-back's lines.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   14  more than one channel
+ *   1   a 16-bit floating-point type value (7, or 7 with more channels) on a buffer it fits:
+ *       OpenCV has no kernel for it
+ *   2   nothing to write back (no buffer)
+ *   4   no memory
+ *   0   thresholded
+ *   1   an error raised inside, caught
+ */
 OCUVEX_API int32_t OCUVEX_CALL threshold(ImageHandle* handle, int32_t* width, int32_t* height,
                                          PixelType* type, double lower, double upper);
 
 /* ===================================================================== filters ============== */
 
-/** Box blur in place (normalised box, anchor at the centre, border reflected without repeating
- *  the edge pixel): the pixels of the same buffer change; handle, width, height and type are not
- *  written. IMAGE_REF (in/out pixels), kernel width, kernel height (in, at least 1).
- *  Returns 0; 2 a null pointer or an image without buffer; 1 a kernel below 1, a kernel side
- *  beyond twice the image's side plus one, a kernel whose line buffers ((width + kernel width) x
- *  channels x 8 + 256 bytes, times kernel height + 1) would pass 2^31-1 bytes, or an error inside
- *  the filter (pixels unchanged); 6 the filtered type differs from the type value, which holds
- *  bits beyond OpenCV's type bits (reported after filtering). Logs only the view line. */
+/**
+ * Box blur in place (cv::blur: normalised box, anchor at the centre, cv::BORDER_REFLECT_101):
+ * the pixels of the same buffer change; handle, width, height and type are not written.
+ * IMAGE_REF (in/out pixels), kernel width, kernel height (in, at least 1).
+ * Logs only the view line.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   2   an image without buffer
+ *   1   a kernel side below 1
+ *   1   a kernel side beyond twice the image's side plus one, or a kernel whose line buffers
+ *       ((width + kernel width) x channels x 8 + 256 bytes, times kernel height + 1) would pass
+ *       2^31-1 bytes
+ *   0   blurred
+ *   6   blurred, but the filtered type differs from the type value, which holds bits beyond
+ *       OpenCV's type bits (reported after filtering: the pixels have changed)
+ *   1   an error inside the filter, caught (pixels unchanged)
+ */
 OCUVEX_API int32_t OCUVEX_CALL blur(ImageHandle* handle, int32_t* width, int32_t* height,
                                     PixelType* type, int32_t kernelWidth, int32_t kernelHeight);
 
-/** Canny edges of the image converted to type 0 first (as typeCast converts; aperture 3, L1
- *  norm): IMAGE_REF (in/out; becomes type 0, same width and height, 255 on edges, 0 elsewhere),
- *  threshold1, threshold2 (in, either order: the smaller links edges, the larger starts them).
- *  Returns 0; 2 a null pointer, an image without buffer or a type that is not converted (nothing
- *  changed). Logs the conversion line. */
+/**
+ * Canny edges (cv::Canny, aperture 3, L1 norm) of the image converted to type 0 first (as
+ * typeCast converts): IMAGE_REF (in/out; becomes type 0, same width and height, 255 on edges, 0
+ * elsewhere), threshold1, threshold2 (in, either order: the smaller links edges, the larger
+ * starts them).
+ * Logs the view line, the conversion line, then the write-back's lines.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   2   an image without buffer or a type that is not converted
+ *   4   no memory
+ *   0   edges found
+ *   1   an error raised inside, caught
+ */
 OCUVEX_API int32_t OCUVEX_CALL canny(ImageHandle* handle, int32_t* width, int32_t* height,
                                      PixelType* type, double threshold1, double threshold2);
 
-/** Resize: IMAGE_REF (in/out; width and height become the new ones, type kept, new buffer),
- *  newWidth, newHeight (in, read through pointers, never written), interpolation (in: 0 nearest,
- *  1 bilinear, 2 bicubic, 3 area, 4 Lanczos over 8 x 8).
- *  Returns 0; 2 a null pointer or an image without buffer; 1 a new width or height below 1 or an
- *  interpolation outside 0..4; 4 a result beyond 2^31-1 bytes or no memory; nothing changes on a
- *  failure. */
+/**
+ * Resize (cv::resize): IMAGE_REF (in/out; width and height become the new ones, type kept, new
+ * buffer), newWidth, newHeight (in, read through pointers, never written), interpolation (in:
+ * OCUVEX_INTER_NEAREST 0, _LINEAR 1, _CUBIC 2, _AREA 3, _LANCZOS4 4, _LINEAR_EXACT 5,
+ * _NEAREST_EXACT 6).
+ * Logs the view line, then the write-back's lines.
+ * Returns, in the order checked:
+ *   2   a null pointer (newWidth and newHeight included)
+ *   20  a refused handle
+ *   2   an image without buffer
+ *   1   a new width or height below 1, or an interpolation outside 0..6
+ *   5   a type outside the five
+ *   4   a result beyond 2^31-1 bytes, or no memory
+ *   0   resized
+ *   1   an error raised inside, caught
+ */
 OCUVEX_API int32_t OCUVEX_CALL resize(ImageHandle* handle, int32_t* width, int32_t* height,
                                       PixelType* type, const int32_t* newWidth,
                                       const int32_t* newHeight, int32_t interpolation);
 
 /* ===================================================================== noise and inpainting = */
 
-/** Replace the image by normal noise of the same size and type: every element of every channel is
- *  an independent draw, rounded and clamped to the type's range for integer types. The image's
- *  own pixels do not enter the result. Draws come from OpenCV's per-thread generator, never
- *  seeded. IMAGE_REF (in/out; new buffer), mean, standardDeviation (in).
- *  Returns 0; 2 a null pointer or an image without buffer (nothing changed). */
+/**
+ * Replace the image by normal noise (cv::randn) of the same size and type: every element of every
+ * channel is an independent draw, rounded and clamped to the type's range for integer types. The
+ * image's own pixels do not enter the result. Draws come from OpenCV's per-thread generator
+ * (cv::theRNG), never seeded. IMAGE_REF (in/out; new buffer), mean, standardDeviation (in).
+ * Logs the view line, then the write-back's lines.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   2   an image without buffer
+ *   5   a type outside the five
+ *   4   no memory
+ *   0   replaced
+ *   1   an error raised inside, caught
+ */
 OCUVEX_API int32_t OCUVEX_CALL gaussianNoise(ImageHandle* handle, int32_t* width, int32_t* height,
                                              PixelType* type, double mean,
                                              double standardDeviation);
 
-/** Replace a one-channel image by salt-and-pepper noise of the same size and type: each pixel
- *  draws r uniformly from 0 to below 255 and becomes value1 where r < 128, else value2 (128 of
- *  the 255 integer draws give value1). Values are stored as the type stores them (rounded and
- *  clamped for integer types). IMAGE_REF (in/out; new buffer), value1, value2 (in).
- *  Returns 0; 2 a null pointer or an image without buffer; 1 more than one channel (nothing
- *  changed). */
-OCUVEX_API int32_t OCUVEX_CALL saltPepperNoise(ImageHandle* handle, int32_t* width,
-                                               int32_t* height, PixelType* type, double value1,
-                                               double value2);
+/**
+ * Replace a one-channel image by salt-and-pepper noise of the same size and type: each pixel
+ * draws r uniformly (cv::randu) from 0 to below 255 and becomes value1 where r < 128, else value2
+ * (128 of the 255 integer draws give value1). Values are stored as the type stores them (rounded
+ * and clamped for integer types). IMAGE_REF (in/out; new buffer), value1, value2 (in).
+ * Logs the view line, then the write-back's lines.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   2   an image without buffer
+ *   1   more than one channel
+ *   5   a type outside the five
+ *   4   no memory
+ *   0   replaced
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL saltPepperNoise(ImageHandle* handle, int32_t* width, int32_t* height,
+                                               PixelType* type, double value1, double value2);
 
-/** Inpaint the pixels where mask is non-zero, from their surroundings: IMAGE_REF image (in/out;
- *  type 0 or 16, same size and type, new buffer), IMAGE_REF mask (in, never changed; type 0, same
- *  size), radius (in, pixels), method (in: 0 Navier-Stokes, 1 Telea).
- *  Returns 0; 2 a null pointer or an image without buffer; 1 an image of another type, a mask of
- *  another type or size (or without buffer), or another method (nothing changed). Logs the view
- *  lines of the image, then of the mask. */
+/**
+ * Inpaint (cv::inpaint) the pixels where mask is non-zero, from their surroundings: IMAGE_REF
+ * image (in/out; type 0 or 16, same size and type, new buffer), IMAGE_REF mask (in, never changed;
+ * type 0, same size), radius (in, pixels), method (in: OCUVEX_INPAINT_NS 0 Navier-Stokes,
+ * OCUVEX_INPAINT_TELEA 1 Telea).
+ * Logs the view lines of the image, then of the mask, then the write-back's lines.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   2   an image without buffer
+ *   1   an image of another type, a mask of another type or size (or without buffer), or another
+ *       method
+ *   4   no memory
+ *   0   inpainted
+ *   1   an error raised inside, caught
+ */
 OCUVEX_API int32_t OCUVEX_CALL inpaint(ImageHandle* handle, int32_t* width, int32_t* height,
-                                       PixelType* type, ImageHandle* maskHandle,
-                                       int32_t* maskWidth, int32_t* maskHeight,
-                                       PixelType* maskType, int32_t radius, int32_t method);
+                                       PixelType* type, ImageHandle* maskHandle, int32_t* maskWidth,
+                                       int32_t* maskHeight, PixelType* maskType, int32_t radius,
+                                       int32_t method);
 
 /* ===================================================================== regions ============== */
 
@@ -329,25 +590,41 @@ OCUVEX_API int32_t OCUVEX_CALL inpaint(ImageHandle* handle, int32_t* width, int3
  *   IMAGE_REF (in/out): on success holds the crop, width and height those of the rectangle, type
  *     kept (any type).
  *   corners (in): x1, y1, x2, y2 as above; read only.
- * Returns 0; 2 corners null; 13 the rectangle is not inside the image (also for an image without
- * buffer); 5 or 4 when the crop's buffer cannot be allocated. On every failure the image is
- * unchanged. Logs the frame's view line, then free, allocate and view lines of the write-back.
+ * On every failure the image is unchanged.
+ * Logs the view line, then the write-back's lines.
+ * Returns, in the order checked:
+ *   2   a null pointer (corners included)
+ *   20  a refused handle
+ *   13  the rectangle is not inside the image (also for an image without buffer)
+ *   5   a type outside the five: the crop's buffer cannot be allocated
+ *   4   no memory
+ *   0   cropped
+ *   1   an error raised inside, caught
  */
 OCUVEX_API int32_t OCUVEX_CALL cropImage(ImageHandle* handle, int32_t* width, int32_t* height,
                                          PixelType* type, const int32_t* corners);
 
 /**
- * Keep the pixels where the mask is non-zero, set the others to the background.
+ * Keep the pixels where the mask is non-zero, set the others to the background (cv::Mat::copyTo
+ * with a mask).
  *   IMAGE_REF image (in/out): on success the masked image, same width, height and type.
  *   IMAGE_REF mask (in, never changed): converted to type 0 first (a colour mask through its grey
  *     value); a mask without buffer, or of a type outside the five, selects every pixel. Its width
  *     and height values must equal the image's.
  * The background is the 8-bit value 0 converted to the image's type: 0 for types 0, 2 and 16,
  * -3.4e38 for type 5, -1.79e308 for type 6.
- * Returns 0; 2 a pointer null, or nothing to write back; 8 width or height values differ; 1 the
- * masked copy failed (for instance an image without buffer against a mask with one). The image is
- * unchanged on every failure. Logs the view lines of image and mask, the mask's conversion line
- * (to type 0), the background's (from type 0), then the write-back's lines.
+ * The image is unchanged on every failure.
+ * Logs the view lines of image and mask, the mask's conversion line (to type 0), the
+ * background's (from type 0), then the write-back's lines.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   8   the width or height values differ
+ *   2   nothing to write back
+ *   5   a type outside the five
+ *   4   no memory
+ *   0   masked
+ *   1   the masked copy failed (for instance an image without buffer against a mask with one)
  */
 OCUVEX_API int32_t OCUVEX_CALL ROIFromMask(ImageHandle* handle, int32_t* width, int32_t* height,
                                            PixelType* type, ImageHandle* maskHandle,
@@ -356,28 +633,33 @@ OCUVEX_API int32_t OCUVEX_CALL ROIFromMask(ImageHandle* handle, int32_t* width, 
 
 /**
  * Line profile: the pixel values met from (x1, y1) to (x2, y2), both ends included, in walk order
- * (OpenCV's line iterator), the line clipped to the image.
+ * (cv::LineIterator), the line clipped to the image.
  *   IMAGE_REF (in, unchanged).
  *   line (in): x1, y1, x2, y2.
- *   connectivity (in): 8 (diagonal steps) or 4 (horizontal and vertical steps only).
+ *   connectivity (in): OCUVEX_LINE_8 (diagonal steps) or OCUVEX_LINE_4 (horizontal and vertical
+ *     steps only).
  *   profile (out): raw values as doubles, unscaled; one per position, three (blue, green, red)
  *     for type 16, none for a type outside the five. Nothing beyond count samples is written.
  *   count (out): number of samples written.
  * The caller provides room in profile for (max(|x2-x1|, |y2-y1|) + 1) positions for connectivity
  * 8, (|x2-x1| + |y2-y1| + 1) for 4, computed from the two points before clipping, times 3 for type
- * 16 and 1 otherwise.
- * Returns 0 (also with 0 samples for a line that misses the image or an image without buffer); 1
- * connectivity other than 4 or 8; 2 line, profile or count null. Nothing is written on a failure.
+ * 16 and 1 otherwise. Nothing is written on a failure.
  * Logs only the view line.
+ * Returns, in the order checked:
+ *   2   a null pointer (line, profile and count included)
+ *   20  a refused handle
+ *   1   connectivity other than 4 or 8
+ *   0   sampled (also with 0 samples for a line that misses the image or an image without buffer)
+ *   1   an error raised inside, caught
  */
 OCUVEX_API int32_t OCUVEX_CALL extractLine(ImageHandle* handle, int32_t* width, int32_t* height,
                                            PixelType* type, const int32_t* line,
                                            int32_t connectivity, double* profile, int32_t* count);
 
 /**
- * Contour table: the outlines of all foreground (non-zero) regions with their nesting, as OpenCV's
- * findContours gives them (all contours with the full hierarchy, straight runs reduced to their
- * end points).
+ * Contour table: the outlines of all foreground (non-zero) regions with their nesting, as
+ * cv::findContours gives them (cv::RETR_TREE: all contours with the full hierarchy;
+ * cv::CHAIN_APPROX_SIMPLE: straight runs reduced to their end points).
  *   IMAGE_REF input (in, unchanged): type 0.
  *   IMAGE_REF table (in/out): receives a type-2 image of 2N lines and 3 + P columns (N contours, P
  *     the largest point count); its previous buffer, if any, is freed; a handle of 0 is accepted.
@@ -386,10 +668,19 @@ OCUVEX_API int32_t OCUVEX_CALL extractLine(ImageHandle* handle, int32_t* width, 
  *       line 2i + 1: 0, previous at the same level, parent,  y of points 0..n-1, then 0s
  *     Links are contour indices; 65535 means none.
  * Cells keep the low 16 bits of their values: coordinates and counts above 65535 wrap.
- * Returns, in this order: 2 a pointer null; 14 input has more than one channel; 7 input not type
- * 0; 2 input without buffer; 15 no contour found; 0 table written (5 or 4 when its buffer cannot
- * be allocated). On every failure both images are unchanged. Logs the input's view line, then the
- * table's write-back lines.
+ * On every failure both images are unchanged.
+ * Logs the input's view line, then the table's write-back lines.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   14  the input has more than one channel
+ *   7   the input is not of type 0
+ *   2   the input has no buffer
+ *   15  no contour found
+ *   5   the table's buffer cannot be allocated (a table beyond the limits)
+ *   4   no memory
+ *   0   table written
+ *   1   an error raised inside, caught
  */
 OCUVEX_API int32_t OCUVEX_CALL calculateContours(ImageHandle* handle, int32_t* width,
                                                  int32_t* height, PixelType* type,
@@ -397,7 +688,8 @@ OCUVEX_API int32_t OCUVEX_CALL calculateContours(ImageHandle* handle, int32_t* w
                                                  int32_t* tableHeight, PixelType* tableType);
 
 /**
- * Filled polygon mask with its measures.
+ * Filled polygon mask with its measures (cv::drawContours filled, cv::contourArea,
+ * cv::arcLength).
  *   IMAGE_REF (in/out): only the width and height values are read; on return the image is a
  *     type-0 mask of that size, 255 on and inside the polygon (8-connected outline), 0 elsewhere,
  *     parts outside the image clipped.
@@ -406,22 +698,30 @@ OCUVEX_API int32_t OCUVEX_CALL calculateContours(ImageHandle* handle, int32_t* w
  *     the bounding rectangle x1, y1, x2, y2 in corner form (x2, y2 one past the largest x, y,
  *     held at 2147483647 when that is the largest), the form cropImage reads.
  *   pointCount (in): number of points.
- *   area (out): enclosed area in pixels, not oriented.
+ *   area (out): the polygon's geometric area in square pixels, not oriented (cv::contourArea),
+ *     not the number of mask pixels, which also counts the outline's pixels.
  *   length (out): perimeter of the closed polygon in pixels.
  * A point is in range when 0 <= x <= width and 0 <= y <= height (one past the last column and
  * line still counts).
  * Logs "Contour area: <area> pixel" and "Contour length: <length> pixel", then the write-back's
  * lines.
- * Returns 0; 10 a point out of range (mask, rectangle, area, length and lines all still
- * produced); 2 a pointer null, width or height not above 0, or pointCount below 1; 4 the mask's
- * buffer cannot be allocated. On 2 and 4 nothing is written and nothing is logged.
+ * Returns, in the order checked:
+ *   2   a null pointer (nothing written, nothing logged)
+ *   20  a refused handle
+ *   2   width or height not above 0, or pointCount below 1 (nothing written, nothing logged)
+ *   4   the mask's buffer cannot be allocated (nothing written, nothing logged)
+ *   10  a point outside 0 <= x <= width, 0 <= y <= height: mask, rectangle, area, length and
+ *       lines all still produced
+ *   0   mask and measures produced
+ *   1   an error raised inside, caught
  */
-OCUVEX_API int32_t OCUVEX_CALL maskFromContour(ImageHandle* handle, int32_t* width,
-                                               int32_t* height, PixelType* type, int32_t* points,
-                                               int32_t pointCount, double* area, double* length);
+OCUVEX_API int32_t OCUVEX_CALL maskFromContour(ImageHandle* handle, int32_t* width, int32_t* height,
+                                               PixelType* type, int32_t* points, int32_t pointCount,
+                                               double* area, double* length);
 
 /**
- * Statistics of a one-channel image (raw values, any one-channel type) under an optional mask.
+ * Statistics of a one-channel image (raw values, any one-channel type) under an optional mask
+ * (cv::meanStdDev and cv::minMaxLoc with the mask).
  *   IMAGE_REF image (in, unchanged).
  *   IMAGE_REF mask (in, unchanged): a handle of 0 measures the whole image; otherwise converted to
  *     type 0 first (a colour mask through its grey value) and a pixel is measured where the
@@ -431,12 +731,18 @@ OCUVEX_API int32_t OCUVEX_CALL maskFromContour(ImageHandle* handle, int32_t* wid
  *   minimum, maximum (out): smallest and largest measured value.
  *   pixelCount (out): number of measured pixels.
  * Note the order: mean and deviation come before minimum and maximum.
+ * On every failure no output is written and no measure is logged.
  * Logs the view lines of image and mask, the mask's conversion line (also for a type-0 mask), then
  * "Min: <v>", "Max: <v>", "Mean: <v>", "StdDev: <v>".
- * Returns, in this order: 2 a pointer null; 8 the image's width or height value differs from the
- * mask's size (a mask of a type outside the five has size 0 x 0); 14 image has more than one
- * channel; 2 image without buffer; 0 measured. On every failure no output is written and no
- * measure is logged.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   8   the image's width or height value differs from the mask's size (a mask of a type outside
+ *       the five has size 0 x 0)
+ *   14  the image has more than one channel
+ *   2   the image has no buffer
+ *   0   measured
+ *   1   an error raised inside, caught
  */
 OCUVEX_API int32_t OCUVEX_CALL statistics(ImageHandle* handle, int32_t* width, int32_t* height,
                                           PixelType* type, ImageHandle* maskHandle,
@@ -448,39 +754,54 @@ OCUVEX_API int32_t OCUVEX_CALL statistics(ImageHandle* handle, int32_t* width, i
 /* ===================================================================== image files ========== */
 
 /**
- * Read an image file into an image, replacing what it held.
+ * Read an image file into an image, replacing what it held (cv::imread with
+ * cv::IMREAD_ANYCOLOR).
  *   IMAGE_REF (in/out): the handle may be 0 on entry; on success the old buffer is freed and the
  *     four values describe the file: type 0 for a file the decoder reports as one channel, 16
  *     (blue, green, red) for every other file; samples are reduced to 8 bits and an alpha
  *     channel is dropped.
  *   path (in): the file, as OpenCV's codecs read it (the format is recognised from the content).
- * Returns 0; 2 the file was not read (missing, unreadable, not an image, decoder error) or path
- * is null: the image is unchanged. Logs only the frame's lines ("pointer to read from", then the
- * free, allocate and view lines of the write-back).
+ * Logs the view line of the old handle, then the write-back's lines.
+ * Returns, in the order checked:
+ *   2   a null pointer (path included): the image is unchanged
+ *   20  a refused handle
+ *   2   the file was not read (missing, unreadable, not an image, decoder error): the image is
+ *       unchanged
+ *   5   a decoded type outside the five (image unchanged)
+ *   4   no memory (image unchanged)
+ *   0   read
+ *   1   an error raised inside, caught
  */
 OCUVEX_API int32_t OCUVEX_CALL readImage(ImageHandle* handle, int32_t* width, int32_t* height,
                                          PixelType* type, const char* path);
 
 /**
- * Write an image into a file; the file name's extension selects the format.
+ * Write an image into a file (cv::imwrite); the file name's extension selects the format.
  *   IMAGE_REF (in): never changed, the buffer is not re-allocated.
  *   path (in): the file to create or overwrite.
- *   pngCompression (in): PNG compression level, 0..9; jpegQuality (in): JPEG quality, 0..100.
- *     Both are always passed to the encoder, which uses the one that concerns it.
- * Returns 0 the file was written; 3 it was not: no encoder for the extension, the file could not
- * be created (for example in a folder that does not exist), the encoder failed, or the image has
- * no buffer; 2 path is null. Logs "pointer to read from <handle>".
+ *   pngCompression (in): PNG compression level, 0..9 (cv::IMWRITE_PNG_COMPRESSION); jpegQuality
+ *     (in): JPEG quality, 0..100 (cv::IMWRITE_JPEG_QUALITY). Both are always passed to the
+ *     encoder, which uses the one that concerns it.
+ * Logs the view line.
+ * Returns, in the order checked:
+ *   2   a null pointer (path included)
+ *   20  a refused handle
+ *   3   not written: no encoder for the extension, the file could not be created (for example in
+ *       a folder that does not exist), the encoder failed (a type it does not take), or the image
+ *       has no buffer
+ *   0   written
+ *   1   an error raised inside, caught
  */
 OCUVEX_API int32_t OCUVEX_CALL writeImage(ImageHandle* handle, int32_t* width, int32_t* height,
-                                          PixelType* type, const char* path,
-                                          int32_t pngCompression, int32_t jpegQuality);
+                                          PixelType* type, const char* path, int32_t pngCompression,
+                                          int32_t jpegQuality);
 
 /* ===================================================================== capture streams ====== */
 
 /*
- * A stream handle holds a capture stream (a camera or a video file) that the library opened.
- * Set it to 0 before its first use; opening into it releases what it held first, whatever the
- * outcome; closeStream releases it. Calls on one stream must not overlap.
+ * A stream handle holds a capture stream (a cv::VideoCapture on a camera or a video file) that
+ * the library opened. Set it to 0 before its first use; opening into it releases what it held
+ * first, whatever the outcome; closeStream releases it. Calls on one stream must not overlap.
  *
  * Cameras without hardware: opening camera number <n> (openCameraStream, snapshot, and the
  * calibration's camera) first looks at the environment variable OCUVEX_CAMERA_<n>, for example
@@ -492,52 +813,97 @@ OCUVEX_API int32_t OCUVEX_CALL writeImage(ImageHandle* handle, int32_t* width, i
  * 100 ms where no device exists); snapshot pays it on every call.
  */
 
-/** Open camera number camera (OpenCV's numbering, 0 the first camera) into stream (in/out).
- *  Returns 0 opened; 9 not opened (stream 0; what it held is released); 2 stream is null;
- *  1 OpenCV raised an error while opening (stream 0). */
+/**
+ * Open camera number camera (OpenCV's numbering, 0 the first camera) into stream (in/out).
+ * Returns, in the order checked:
+ *   2   stream is null
+ *   20  a refused stream handle
+ *   9   not opened (stream 0; what it held is released)
+ *   0   opened
+ *   1   OpenCV raised an error while opening (stream 0)
+ */
 OCUVEX_API int32_t OCUVEX_CALL openCameraStream(StreamHandle* stream, int32_t camera);
 
-/** Open a video file (or anything OpenCV opens by name) into stream (in/out).
- *  Returns 0 opened; 19 not opened (stream 0; what it held is released); 2 stream or path is
- *  null; 1 OpenCV raised an error while opening (stream 0). */
+/**
+ * Open a video file (or anything OpenCV opens by name) into stream (in/out).
+ * Returns, in the order checked:
+ *   2   stream or path is null
+ *   20  a refused stream handle
+ *   19  not opened (stream 0; what it held is released)
+ *   0   opened
+ *   1   OpenCV raised an error while opening (stream 0)
+ */
 OCUVEX_API int32_t OCUVEX_CALL openFileStream(StreamHandle* stream, const char* path);
 
-/** Release the stream (nothing for 0) and set it to 0; closing twice is harmless.
- *  Returns 0; 2 stream is null. */
+/**
+ * Release the stream (nothing for 0) and set it to 0; closing twice is harmless.
+ * Returns, in the order checked:
+ *   2   stream is null
+ *   20  a refused stream handle
+ *   0   released
+ *   1   an error raised inside, caught
+ */
 OCUVEX_API int32_t OCUVEX_CALL closeStream(StreamHandle* stream);
 
 /**
  * Read the next frame of a stream (camera or file) into an image.
  *   stream (in, not changed); IMAGE_REF (in/out): receives the frame as the capture delivers it
  *   (type 16 for usual cameras and video files).
- * Returns 0 frame stored; 2 no frame (end of a file, device error, stream 0): the image keeps its
- * content, and a file stream at its end gives 2 on every further call; 2 also for a null pointer;
- * 5 the frame's type is not one of the five (image unchanged); 1 OpenCV raised an error (image
- * unchanged). Logs "pointer to read from <handle>" and the write-back lines.
+ * Logs the view line of the old handle, then the write-back's lines.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused stream or image handle
+ *   2   stream 0
+ *   2   no frame (end of a file, device error): the image keeps its content, and a file stream
+ *       at its end gives 2 on every further call
+ *   5   the frame's type is not one of the five (image unchanged)
+ *   4   no memory (image unchanged)
+ *   0   frame stored
+ *   1   OpenCV raised an error (image unchanged)
  */
 OCUVEX_API int32_t OCUVEX_CALL readImageFromCameraStream(const StreamHandle* stream,
                                                          ImageHandle* handle, int32_t* width,
                                                          int32_t* height, PixelType* type);
 
-/** Read capture property number property (OpenCV's numbering, passed unchanged: 3 frame width,
- *  4 frame height, 5 frames per second, 7 frame count, 1 position in frames...) into value (out).
- *  A stream of 0 gives 0; an unsupported property gives what OpenCV's backend reports.
- *  Returns 0; 2 stream or value is null; 1 OpenCV raised an error (value unchanged). */
+/**
+ * Read capture property number property (cv::VideoCapture::get; OpenCV's numbering, passed
+ * unchanged: OCUVEX_CAP_PROP_POS_FRAMES 1, _FRAME_WIDTH 3, _FRAME_HEIGHT 4, _FPS 5,
+ * _FRAME_COUNT 7...) into value (out). An unsupported property gives what OpenCV's backend
+ * reports.
+ * Returns, in the order checked:
+ *   2   stream or value is null
+ *   20  a refused stream handle
+ *   0   read (0 for a stream of 0)
+ *   1   OpenCV raised an error (value unchanged)
+ */
 OCUVEX_API int32_t OCUVEX_CALL readPropertyFromCameraStream(const StreamHandle* stream,
                                                             int32_t property, double* value);
 
-/** Set capture property number property to *value (in), then write back the value now in effect
- *  (out); a refused setting shows only in that value. A stream of 0 writes back 0.
- *  Returns 0; 2 stream or value is null; 1 OpenCV raised an error (value unchanged). */
+/**
+ * Set capture property number property to *value (in; cv::VideoCapture::set), then write back
+ * the value now in effect (out); a refused setting shows only in that value.
+ * Returns, in the order checked:
+ *   2   stream or value is null
+ *   20  a refused stream handle
+ *   0   set and read back (0 written back for a stream of 0)
+ *   1   OpenCV raised an error (value unchanged)
+ */
 OCUVEX_API int32_t OCUVEX_CALL writePropertyFromCameraStream(const StreamHandle* stream,
                                                              int32_t property, double* value);
 
 /**
  * Open camera number camera (see OCUVEX_CAMERA_<n> above), store one frame into IMAGE_REF
  * (in/out) and close the camera again.
- * Returns 0 frame stored; 9 the camera did not open (one line "no capture." on standard error) or
- * delivered no frame (no message): image unchanged; 2 a null pointer; 5 the frame's type is not
- * one of the five (image unchanged); 1 OpenCV raised an error (image unchanged).
+ * Logs the view line of the old handle, then the write-back's lines.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   9   the camera did not open (one line "no capture." on standard error): image unchanged
+ *   9   the camera delivered no frame (no message): image unchanged
+ *   5   the frame's type is not one of the five (image unchanged)
+ *   4   no memory (image unchanged)
+ *   0   frame stored
+ *   1   OpenCV raised an error (image unchanged)
  */
 OCUVEX_API int32_t OCUVEX_CALL snapshot(ImageHandle* handle, int32_t* width, int32_t* height,
                                         PixelType* type, int32_t camera);
@@ -545,9 +911,9 @@ OCUVEX_API int32_t OCUVEX_CALL snapshot(ImageHandle* handle, int32_t* width, int
 /* ===================================================================== video writing ======== */
 
 /*
- * A writer handle holds a video writer that the library opened. Set it to 0 before its first
- * use; opening into it finishes and releases what it held first, whatever the outcome;
- * closeVideoWriter finishes the file. Calls on one writer must not overlap.
+ * A writer handle holds a video writer (a cv::VideoWriter) that the library opened. Set it to 0
+ * before its first use; opening into it finishes and releases what it held first, whatever the
+ * outcome; closeVideoWriter finishes the file. Calls on one writer must not overlap.
  */
 
 /**
@@ -559,9 +925,15 @@ OCUVEX_API int32_t OCUVEX_CALL snapshot(ImageHandle* handle, int32_t* width, int
  *   framesPerSecond (in); frameWidth, frameHeight (in, read through the pointers; both must be
  *   positive); isColour (in): non-zero for three-channel frames (type 16), 0 for one-channel
  *   frames (type 0). The writer remembers the size and the flag.
- * Returns 0 opened; 17 not created (unknown codec, a path that cannot be written, a size that is
- * not positive or that OpenCV refuses): writer 0; 2 a null pointer (nothing changed); 1 OpenCV
- * raised an error (writer 0).
+ * Returns, in the order checked:
+ *   2   a null pointer (nothing changed)
+ *   20  a refused writer handle
+ *   17  "-1" where no codec dialog exists (writer 0)
+ *   17  a size that is not positive (writer 0)
+ *   17  not created: unknown codec, a path that cannot be written, a size OpenCV refuses
+ *       (writer 0)
+ *   0   opened
+ *   1   OpenCV raised an error (writer 0)
  */
 OCUVEX_API int32_t OCUVEX_CALL openVideoWriter(WriterHandle* writer, const char* path,
                                                const char* fourcc, int32_t framesPerSecond,
@@ -569,44 +941,69 @@ OCUVEX_API int32_t OCUVEX_CALL openVideoWriter(WriterHandle* writer, const char*
                                                const int32_t* frameHeight, int32_t isColour);
 
 /**
- * Append an image as the next frame.
+ * Append an image as the next frame (cv::VideoWriter::write).
  *   writer (in, not changed); IMAGE_REF (in): never changed.
- * Returns, in this order of checks: 2 the image has no buffer (or a null pointer); 17 writer 0;
- * 16 the image's size differs from the writer's frame size; 12 the image is not of the type the
- * colour flag asks for (16 for colour, 0 otherwise); 0 the frame was handed to the writer;
- * 1 OpenCV raised an error. Logs "pointer to read from <handle>".
+ * Logs the view line.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused writer or image handle
+ *   2   the image has no buffer
+ *   17  writer 0
+ *   16  the image's size differs from the writer's frame size
+ *   12  the image is not of the type the colour flag asks for (16 for colour, 0 otherwise)
+ *   0   the frame was handed to the writer
+ *   1   OpenCV raised an error
  */
 OCUVEX_API int32_t OCUVEX_CALL writeImageToVideoWriter(const WriterHandle* writer,
                                                        ImageHandle* handle, int32_t* width,
                                                        int32_t* height, PixelType* type);
 
-/** Finish the file, release the writer (nothing for 0) and set it to 0; closing twice is
- *  harmless. Returns 0; 2 writer is null. */
+/**
+ * Finish the file, release the writer (nothing for 0) and set it to 0; closing twice is
+ * harmless.
+ * Returns, in the order checked:
+ *   2   writer is null
+ *   20  a refused writer handle
+ *   0   released
+ *   1   an error raised inside, caught
+ */
 OCUVEX_API int32_t OCUVEX_CALL closeVideoWriter(WriterHandle* writer);
 
-/** Pack the first four bytes of text (fewer when it is shorter) into code (out), first character
- *  in the lowest 8 bits, as OpenCV's FourCC codes; a fourth byte of 128 or more gives a negative
- *  code. The texts "0" and "-1" give 0 and -1. Returns 0; 2 text or code is null. */
+/**
+ * Pack the first four bytes of text (fewer when it is shorter) into code (out), first character
+ * in the lowest 8 bits, as cv::VideoWriter::fourcc does; a fourth byte of 128 or more gives a
+ * negative code. The texts "0" and "-1" give 0 and -1.
+ * Returns, in the order checked:
+ *   2   text or code is null
+ *   0   packed
+ */
 OCUVEX_API int32_t OCUVEX_CALL fourCCStringToInt(const char* text, int32_t* code);
 
-/** Unpack *code (in) into exactly four bytes of buffer (out; no terminator is written after them,
- *  so pass five bytes with a zero fifth for a C string): 0 gives '0',0,0,0; -1 gives '-','1',0,0;
- *  any other code its bytes lowest first, zero from its first zero byte on.
- *  Returns 0; 2 buffer or code is null. */
+/**
+ * Unpack *code (in) into exactly four bytes of buffer (out; no terminator is written after them,
+ * so pass five bytes with a zero fifth for a C string): 0 gives '0',0,0,0; -1 gives '-','1',0,0;
+ * any other code its bytes lowest first, zero from its first zero byte on.
+ * Returns, in the order checked:
+ *   2   buffer or code is null
+ *   0   unpacked
+ */
 OCUVEX_API int32_t OCUVEX_CALL fourCCIntToString(char* buffer, const int32_t* code);
 
 /* ===================================================================== calibration ========== */
 
 /**
- * Interactive camera calibration inside one call, in the window "Image View".
+ * Interactive camera calibration inside one call, in the window "Image View" (cv::imshow,
+ * cv::findChessboardCorners or cv::findCirclesGrid, cv::calibrateCamera, cv::FileStorage).
  *   camera (in): camera number, written as its signed decimal text. A text starting with a digit
  *     opens that camera (OCUVEX_CAMERA_<camera> in the environment names a video file or image
- *     sequence to open instead); a negative number's text ("-1") names, in the working directory,
- *     an image-list storage (XML/YAML, first node a sequence of image paths) or else a video file.
+ *     sequence to open instead); a negative number's text ("-1") names a file in the working
+ *     directory: an image-list storage (a storage file whose first node is a sequence of image
+ *     paths), or else a video file.
  *   outputFile (in): path of the calibration parameter file ("" = "CameraCalibration.xml");
- *     the extension picks OpenCV's storage format. A file that cannot be created is reported on
- *     standard error; the calibration still counts.
- *   pattern (in): "CHESSBOARD", "CIRCLES_GRID" or "ASYMMETRIC_CIRCLES_GRID" (case-sensitive).
+ *     the extension picks OpenCV's storage format (.xml XML, .yml or .yaml YAML, .json JSON).
+ *     A file that cannot be created is reported on standard error; the calibration still counts.
+ *   pattern (in): OCUVEX_PATTERN_CHESSBOARD, OCUVEX_PATTERN_CIRCLES_GRID or
+ *     OCUVEX_PATTERN_ASYMMETRIC_CIRCLES_GRID (the texts "CHESSBOARD"... case-sensitive).
  *   boardWidth, boardHeight (in): points per board row, and rows (inner corners of a chessboard).
  *   cameraMatrix (out, 9 values, row by row fx 0 cx / 0 fy cy / 0 0 1), distortionCoefficients
  *     (out, 5: k1 k2 p1 p2 k3), averageError (out, 1: RMS reprojection error in pixels): written
@@ -624,19 +1021,24 @@ OCUVEX_API int32_t OCUVEX_CALL fourCCIntToString(char* buffer, const int32_t* co
  * On Linux without a display (none of DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM set) an autoRun
  * call uses Qt's offscreen platform (it sets QT_QPA_PLATFORM=offscreen in the environment); any
  * other call writes one line on standard error and returns 1 before a window opens.
- * Logs the progress lines of the run on standard output; setting messages on standard error.
- * Returns 0 when the run ended calibrated; 1 otherwise (Esc before a calibration, capturing
- * restarted, the source ran out, an OpenCV error, no display); -1 invalid settings (no window was
- * opened, the arrays are untouched); 2 when a pointer argument is null (nothing happens).
+ * Logs the progress lines of the run on standard output (the number of views taken once, when
+ * the source ends); setting messages on standard error.
+ * Returns, in the order checked:
+ *   2   a pointer argument is null (nothing happens)
+ *   -1  invalid settings: board size, frame count, pattern name, or an input that did not open
+ *       (messages on standard error; no window, no file, the arrays untouched)
+ *   1   no display for a call without autoRun (one line on standard error)
+ *   0   the run ended calibrated
+ *   1   the run ended otherwise (Esc before a calibration, capturing restarted, the source ran
+ *       out, an OpenCV error)
  */
 OCUVEX_API int32_t OCUVEX_CALL calibrateCamera(int32_t camera, const char* outputFile,
                                                const char* pattern, int32_t boardWidth,
                                                int32_t boardHeight, double* cameraMatrix,
-                                               double* distortionCoefficients,
-                                               double* averageError, int32_t autoRun,
-                                               int32_t frameCount, int32_t delay,
-                                               int32_t zeroTangentDist,
-                                               int32_t fixPrincipalPoint, int32_t aspectRatio);
+                                               double* distortionCoefficients, double* averageError,
+                                               int32_t autoRun, int32_t frameCount, int32_t delay,
+                                               int32_t zeroTangentDist, int32_t fixPrincipalPoint,
+                                               int32_t aspectRatio);
 
 /**
  * Undistort IMAGE_REF (in/out) with the camera model that calibrateCamera returns: cameraMatrix
@@ -644,16 +1046,164 @@ OCUVEX_API int32_t OCUVEX_CALL calibrateCamera(int32_t camera, const char* outpu
  * image's size, pixel type, focal lengths and principal point; places that map from outside the
  * image become 0. The buffer is re-allocated. The undistortion maps of the last four camera models
  * and image sizes used are kept (6 bytes per pixel each), so undistorting every frame of one camera
- * computes them once; the pixels are bit for bit those of OpenCV's undistort, and calls from
- * several threads at once are safe.
- * Logs "cameraMatrix from undistort: " and "distCoeffs from undistort: " with each matrix in
- * OpenCV's text form.
- * Returns 0; 2 no buffer or a null pointer (nothing changed); 1 a camera model OpenCV cannot use
- * (non-finite values or a singular camera matrix; the image unchanged).
+ * computes them once; the pixels are bit for bit those of cv::undistort, and calls from several
+ * threads at once are safe.
+ * Logs the view line, "cameraMatrix from undistort: " and "distCoeffs from undistort: " with each
+ * matrix in OpenCV's text form, then the write-back's lines.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   2   an image without buffer
+ *   1   a camera model OpenCV cannot use (non-finite values or a singular camera matrix; the
+ *       image unchanged)
+ *   5   a type outside the five
+ *   4   no memory
+ *   0   undistorted
+ *   1   an error raised inside, caught
  */
 OCUVEX_API int32_t OCUVEX_CALL undistort(ImageHandle* handle, int32_t* width, int32_t* height,
                                          PixelType* type, const double* cameraMatrix,
                                          const double* distortionCoefficients);
+
+#endif /* OCUVEX_NO_PROTOTYPES */
+
+/* ===================================================================== loading by name ==== */
+
+/* One function-pointer type per export, for a host that loads the library at run time:
+ *   ocuvex_canny_fn canny_ = (ocuvex_canny_fn)dlsym(library, "canny");
+ * Each has the arguments of its export above. */
+typedef int32_t(OCUVEX_CALL* ocuvex_allocateMemory_fn)(ImageHandle* handle, int32_t* width,
+                                                       int32_t* height, PixelType* type);
+typedef int32_t(OCUVEX_CALL* ocuvex_freeMemory_fn)(ImageHandle* handle);
+typedef int32_t(OCUVEX_CALL* ocuvex_setValues_fn)(ImageHandle* handle, int32_t* width,
+                                                  int32_t* height, PixelType* type,
+                                                  const void* values);
+typedef int32_t(OCUVEX_CALL* ocuvex_getValues_fn)(ImageHandle* handle, int32_t* width,
+                                                  int32_t* height, PixelType* type, void* values);
+typedef int32_t(OCUVEX_CALL* ocuvex_typeCast_fn)(ImageHandle* handle, int32_t* width,
+                                                 int32_t* height, PixelType* type,
+                                                 PixelType targetType);
+typedef int32_t(OCUVEX_CALL* ocuvex_copyright_fn)(char* text);
+typedef int32_t(OCUVEX_CALL* ocuvex_WinWORD_fn)(int32_t value, uint16_t* result);
+typedef int32_t(OCUVEX_CALL* ocuvex_opticalCharacterRecognition_fn)(void);
+typedef int32_t(OCUVEX_CALL* ocuvex_addImages_fn)(ImageHandle* handle, int32_t* width,
+                                                  int32_t* height, PixelType* type,
+                                                  ImageHandle* handle2, int32_t* width2,
+                                                  int32_t* height2, PixelType* type2,
+                                                  double scalar);
+typedef int32_t(OCUVEX_CALL* ocuvex_subtractImages_fn)(ImageHandle* handle, int32_t* width,
+                                                       int32_t* height, PixelType* type,
+                                                       ImageHandle* handle2, int32_t* width2,
+                                                       int32_t* height2, PixelType* type2,
+                                                       double scalar);
+typedef int32_t(OCUVEX_CALL* ocuvex_multiplyImages_fn)(ImageHandle* handle, int32_t* width,
+                                                       int32_t* height, PixelType* type,
+                                                       ImageHandle* handle2, int32_t* width2,
+                                                       int32_t* height2, PixelType* type2,
+                                                       double scalar);
+typedef int32_t(OCUVEX_CALL* ocuvex_divideImages_fn)(ImageHandle* handle, int32_t* width,
+                                                     int32_t* height, PixelType* type,
+                                                     ImageHandle* handle2, int32_t* width2,
+                                                     int32_t* height2, PixelType* type2,
+                                                     double scalar);
+typedef int32_t(OCUVEX_CALL* ocuvex_overlayImages_fn)(ImageHandle* handle, int32_t* width,
+                                                      int32_t* height, PixelType* type,
+                                                      double weight1, ImageHandle* handle2,
+                                                      int32_t* width2, int32_t* height2,
+                                                      PixelType* type2, double weight2);
+typedef int32_t(OCUVEX_CALL* ocuvex_tintImage_fn)(ImageHandle* handle, int32_t* width,
+                                                  int32_t* height, PixelType* type, int32_t colour);
+typedef int32_t(OCUVEX_CALL* ocuvex_invert_fn)(ImageHandle* handle, int32_t* width, int32_t* height,
+                                               PixelType* type);
+typedef int32_t(OCUVEX_CALL* ocuvex_threshold_fn)(ImageHandle* handle, int32_t* width,
+                                                  int32_t* height, PixelType* type, double lower,
+                                                  double upper);
+typedef int32_t(OCUVEX_CALL* ocuvex_blur_fn)(ImageHandle* handle, int32_t* width, int32_t* height,
+                                             PixelType* type, int32_t kernelWidth,
+                                             int32_t kernelHeight);
+typedef int32_t(OCUVEX_CALL* ocuvex_canny_fn)(ImageHandle* handle, int32_t* width, int32_t* height,
+                                              PixelType* type, double threshold1,
+                                              double threshold2);
+typedef int32_t(OCUVEX_CALL* ocuvex_resize_fn)(ImageHandle* handle, int32_t* width, int32_t* height,
+                                               PixelType* type, const int32_t* newWidth,
+                                               const int32_t* newHeight, int32_t interpolation);
+typedef int32_t(OCUVEX_CALL* ocuvex_gaussianNoise_fn)(ImageHandle* handle, int32_t* width,
+                                                      int32_t* height, PixelType* type, double mean,
+                                                      double standardDeviation);
+typedef int32_t(OCUVEX_CALL* ocuvex_saltPepperNoise_fn)(ImageHandle* handle, int32_t* width,
+                                                        int32_t* height, PixelType* type,
+                                                        double value1, double value2);
+typedef int32_t(OCUVEX_CALL* ocuvex_inpaint_fn)(ImageHandle* handle, int32_t* width,
+                                                int32_t* height, PixelType* type,
+                                                ImageHandle* maskHandle, int32_t* maskWidth,
+                                                int32_t* maskHeight, PixelType* maskType,
+                                                int32_t radius, int32_t method);
+typedef int32_t(OCUVEX_CALL* ocuvex_cropImage_fn)(ImageHandle* handle, int32_t* width,
+                                                  int32_t* height, PixelType* type,
+                                                  const int32_t* corners);
+typedef int32_t(OCUVEX_CALL* ocuvex_ROIFromMask_fn)(ImageHandle* handle, int32_t* width,
+                                                    int32_t* height, PixelType* type,
+                                                    ImageHandle* maskHandle, int32_t* maskWidth,
+                                                    int32_t* maskHeight, PixelType* maskType);
+typedef int32_t(OCUVEX_CALL* ocuvex_extractLine_fn)(ImageHandle* handle, int32_t* width,
+                                                    int32_t* height, PixelType* type,
+                                                    const int32_t* line, int32_t connectivity,
+                                                    double* profile, int32_t* count);
+typedef int32_t(OCUVEX_CALL* ocuvex_calculateContours_fn)(ImageHandle* handle, int32_t* width,
+                                                          int32_t* height, PixelType* type,
+                                                          ImageHandle* tableHandle,
+                                                          int32_t* tableWidth, int32_t* tableHeight,
+                                                          PixelType* tableType);
+typedef int32_t(OCUVEX_CALL* ocuvex_maskFromContour_fn)(ImageHandle* handle, int32_t* width,
+                                                        int32_t* height, PixelType* type,
+                                                        int32_t* points, int32_t pointCount,
+                                                        double* area, double* length);
+typedef int32_t(OCUVEX_CALL* ocuvex_statistics_fn)(
+    ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type, ImageHandle* maskHandle,
+    int32_t* maskWidth, int32_t* maskHeight, PixelType* maskType, double* mean,
+    double* standardDeviation, double* minimum, double* maximum, double* pixelCount);
+typedef int32_t(OCUVEX_CALL* ocuvex_readImage_fn)(ImageHandle* handle, int32_t* width,
+                                                  int32_t* height, PixelType* type,
+                                                  const char* path);
+typedef int32_t(OCUVEX_CALL* ocuvex_writeImage_fn)(ImageHandle* handle, int32_t* width,
+                                                   int32_t* height, PixelType* type,
+                                                   const char* path, int32_t pngCompression,
+                                                   int32_t jpegQuality);
+typedef int32_t(OCUVEX_CALL* ocuvex_openCameraStream_fn)(StreamHandle* stream, int32_t camera);
+typedef int32_t(OCUVEX_CALL* ocuvex_openFileStream_fn)(StreamHandle* stream, const char* path);
+typedef int32_t(OCUVEX_CALL* ocuvex_closeStream_fn)(StreamHandle* stream);
+typedef int32_t(OCUVEX_CALL* ocuvex_readImageFromCameraStream_fn)(const StreamHandle* stream,
+                                                                  ImageHandle* handle,
+                                                                  int32_t* width, int32_t* height,
+                                                                  PixelType* type);
+typedef int32_t(OCUVEX_CALL* ocuvex_readPropertyFromCameraStream_fn)(const StreamHandle* stream,
+                                                                     int32_t property,
+                                                                     double* value);
+typedef int32_t(OCUVEX_CALL* ocuvex_writePropertyFromCameraStream_fn)(const StreamHandle* stream,
+                                                                      int32_t property,
+                                                                      double* value);
+typedef int32_t(OCUVEX_CALL* ocuvex_snapshot_fn)(ImageHandle* handle, int32_t* width,
+                                                 int32_t* height, PixelType* type, int32_t camera);
+typedef int32_t(OCUVEX_CALL* ocuvex_openVideoWriter_fn)(WriterHandle* writer, const char* path,
+                                                        const char* fourcc, int32_t framesPerSecond,
+                                                        const int32_t* frameWidth,
+                                                        const int32_t* frameHeight,
+                                                        int32_t isColour);
+typedef int32_t(OCUVEX_CALL* ocuvex_writeImageToVideoWriter_fn)(const WriterHandle* writer,
+                                                                ImageHandle* handle, int32_t* width,
+                                                                int32_t* height, PixelType* type);
+typedef int32_t(OCUVEX_CALL* ocuvex_closeVideoWriter_fn)(WriterHandle* writer);
+typedef int32_t(OCUVEX_CALL* ocuvex_fourCCStringToInt_fn)(const char* text, int32_t* code);
+typedef int32_t(OCUVEX_CALL* ocuvex_fourCCIntToString_fn)(char* buffer, const int32_t* code);
+typedef int32_t(OCUVEX_CALL* ocuvex_calibrateCamera_fn)(
+    int32_t camera, const char* outputFile, const char* pattern, int32_t boardWidth,
+    int32_t boardHeight, double* cameraMatrix, double* distortionCoefficients, double* averageError,
+    int32_t autoRun, int32_t frameCount, int32_t delay, int32_t zeroTangentDist,
+    int32_t fixPrincipalPoint, int32_t aspectRatio);
+typedef int32_t(OCUVEX_CALL* ocuvex_undistort_fn)(ImageHandle* handle, int32_t* width,
+                                                  int32_t* height, PixelType* type,
+                                                  const double* cameraMatrix,
+                                                  const double* distortionCoefficients);
 
 #ifdef __cplusplus
 }

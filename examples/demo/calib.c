@@ -17,15 +17,6 @@
 #define full_path(relative, absolute) realpath((relative), (absolute))
 #endif
 
-typedef int32_t (*CalibrateCameraFn)(int32_t, const char*, const char*, int32_t, int32_t, double*,
-                                     double*, double*, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                     int32_t);
-typedef int32_t (*UndistortFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const double*,
-                               const double*);
-typedef int32_t (*SetValuesFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const void*);
-typedef int32_t (*GetValuesFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, void*);
-typedef int32_t (*FreeFn)(ImageHandle*);
-
 /* The camera number -1 is written as the text "-1": the calibration reads the image list of that
  * name from the working directory. */
 #define LIST_CAMERA (-1)
@@ -47,16 +38,14 @@ static int write_image_list(const char* chessboards) {
   return 1;
 }
 
-typedef int32_t (*ReadImageFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const char*);
-
 /* Undistorts a photograph of the board and a grid drawn by the host with the calibrated model:
  * the board's bent lines come out straight, the grid's straight lines come out bent. */
 static void undistort_pictures(Demo* demo, const char* chessboards, const double* camera,
                                const double* distortion) {
-  BIND(demo, UndistortFn, undistort);
-  BIND(demo, SetValuesFn, setValues);
-  BIND(demo, ReadImageFn, readImage);
-  BIND(demo, FreeFn, freeMemory);
+  BIND(demo, undistort);
+  BIND(demo, setValues);
+  BIND(demo, readImage);
+  BIND(demo, freeMemory);
 
   char path[4200];
   snprintf(path, sizeof path, "%s/%s.jpg", chessboards, photographs[0]);
@@ -83,9 +72,9 @@ static void undistort_pictures(Demo* demo, const char* chessboards, const double
 }
 
 void demo_calib(Demo* demo) {
-  BIND(demo, CalibrateCameraFn, calibrateCamera);
-  BIND(demo, ReadImageFn, readImage);
-  BIND(demo, FreeFn, freeMemory);
+  BIND(demo, calibrateCamera);
+  BIND(demo, readImage);
+  BIND(demo, freeMemory);
   demo_section(demo, "Camera calibration");
 
   char chessboards[4096], relative[4096], previous[4096];

@@ -7,6 +7,9 @@
 
 #include <stdint.h>
 
+/* The demo resolves every export by name into a local variable named like the export, so it
+ * takes the header's function-pointer types and leaves out its prototypes. */
+#define OCUVEX_NO_PROTOTYPES
 #include "ocuvex.h"
 
 #define DEMO_MAX_CARDS 640
@@ -46,7 +49,7 @@ typedef struct HostImage {
 
 /* Resolves an export by name; ends the demo when the library lacks it. */
 void* demo_symbol(Demo* demo, const char* name);
-#define BIND(demo, type, name) type name = (type)demo_symbol((demo), #name)
+#define BIND(demo, name) ocuvex_##name##_fn name = (ocuvex_##name##_fn)demo_symbol((demo), #name)
 
 /* Prints one progress line for a call and its status; counts a status other than expected. */
 int32_t demo_report(Demo* demo, const char* call, int32_t status, int32_t expected);

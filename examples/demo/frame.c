@@ -4,24 +4,15 @@
 
 #include "demo.h"
 
-typedef int32_t (*ImageFn)(ImageHandle*, int32_t*, int32_t*, PixelType*);
-typedef int32_t (*FreeFn)(ImageHandle*);
-typedef int32_t (*SetValuesFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const void*);
-typedef int32_t (*GetValuesFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, void*);
-typedef int32_t (*TypeCastFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, PixelType);
-typedef int32_t (*CopyrightFn)(char*);
-typedef int32_t (*WinWordFn)(int32_t, uint16_t*);
-typedef int32_t (*ReservedFn)(void);
-
 void demo_frame(Demo* demo) {
-  BIND(demo, ImageFn, allocateMemory);
-  BIND(demo, FreeFn, freeMemory);
-  BIND(demo, SetValuesFn, setValues);
-  BIND(demo, GetValuesFn, getValues);
-  BIND(demo, TypeCastFn, typeCast);
-  BIND(demo, CopyrightFn, copyright);
-  BIND(demo, WinWordFn, WinWORD);
-  BIND(demo, ReservedFn, opticalCharacterRecognition);
+  BIND(demo, allocateMemory);
+  BIND(demo, freeMemory);
+  BIND(demo, setValues);
+  BIND(demo, getValues);
+  BIND(demo, typeCast);
+  BIND(demo, copyright);
+  BIND(demo, WinWORD);
+  BIND(demo, opticalCharacterRecognition);
   demo_section(demo, "Buffers, values and pixel types");
 
   char notice[41];

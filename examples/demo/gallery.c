@@ -15,12 +15,6 @@
 #endif
 #include <errno.h>
 
-typedef int32_t (*FreeFn)(ImageHandle*);
-typedef int32_t (*SetValuesFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const void*);
-typedef int32_t (*GetValuesFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, void*);
-typedef int32_t (*WriteImageFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const char*, int32_t,
-                                int32_t);
-
 int demo_make_folder(const char* path) {
   char partial[4096];
   const size_t length = strlen(path);
@@ -84,8 +78,8 @@ static double element(const void* values, PixelType type, size_t i) {
 /* A viewable type-0 copy of a one-channel image of type 2, 5 or 6: its range stretched onto 0..255
  * by the host. Returns the status of the first call that failed. */
 static int32_t stretched_copy(Demo* demo, const HostImage* image, HostImage* grey) {
-  BIND(demo, GetValuesFn, getValues);
-  BIND(demo, SetValuesFn, setValues);
+  BIND(demo, getValues);
+  BIND(demo, setValues);
   HostImage source = *image;
   const size_t count = (size_t)image->width * (size_t)image->height;
   void* values = malloc(count * (size_t)bytes_per_pixel(image->type));
@@ -112,8 +106,8 @@ static int32_t stretched_copy(Demo* demo, const HostImage* image, HostImage* gre
 
 DemoCard* demo_result(Demo* demo, const char* name, const char* call, int32_t status,
                       const HostImage* image, const char* note) {
-  BIND(demo, WriteImageFn, writeImage);
-  BIND(demo, FreeFn, freeMemory);
+  BIND(demo, writeImage);
+  BIND(demo, freeMemory);
   char file[160], path[4096];
   snprintf(file, sizeof file, "%s-%s.png", demo->label, name);
   snprintf(path, sizeof path, "%s/%s", demo->output, file);

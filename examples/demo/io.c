@@ -16,24 +16,6 @@ static void set_variable(const char* name, const char* value) { _putenv_s(name, 
 static void set_variable(const char* name, const char* value) { setenv(name, value, 1); }
 #endif
 
-typedef int32_t (*FreeFn)(ImageHandle*);
-typedef int32_t (*TypeCastFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, PixelType);
-typedef int32_t (*ReadImageFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const char*);
-typedef int32_t (*WriteImageFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const char*, int32_t,
-                                int32_t);
-typedef int32_t (*OpenCameraFn)(StreamHandle*, int32_t);
-typedef int32_t (*OpenFileFn)(StreamHandle*, const char*);
-typedef int32_t (*CloseStreamFn)(StreamHandle*);
-typedef int32_t (*ReadFrameFn)(const StreamHandle*, ImageHandle*, int32_t*, int32_t*, PixelType*);
-typedef int32_t (*PropertyFn)(const StreamHandle*, int32_t, double*);
-typedef int32_t (*SnapshotFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, int32_t);
-typedef int32_t (*OpenWriterFn)(WriterHandle*, const char*, const char*, int32_t, const int32_t*,
-                                const int32_t*, int32_t);
-typedef int32_t (*WriteFrameFn)(const WriterHandle*, ImageHandle*, int32_t*, int32_t*, PixelType*);
-typedef int32_t (*CloseWriterFn)(WriterHandle*);
-typedef int32_t (*StringToIntFn)(const char*, int32_t*);
-typedef int32_t (*IntToStringFn)(char*, const int32_t*);
-
 /* Camera numbers of the demo: one mapped to the video it writes, one mapped to a file that does
  * not exist, so that the refusal shows without probing the machine's real devices. */
 #define MAPPED_CAMERA 42
@@ -47,22 +29,22 @@ static double milliseconds_now(void) {
 }
 
 void demo_io(Demo* demo) {
-  BIND(demo, FreeFn, freeMemory);
-  BIND(demo, TypeCastFn, typeCast);
-  BIND(demo, ReadImageFn, readImage);
-  BIND(demo, WriteImageFn, writeImage);
-  BIND(demo, OpenCameraFn, openCameraStream);
-  BIND(demo, OpenFileFn, openFileStream);
-  BIND(demo, CloseStreamFn, closeStream);
-  BIND(demo, ReadFrameFn, readImageFromCameraStream);
-  BIND(demo, PropertyFn, readPropertyFromCameraStream);
-  BIND(demo, PropertyFn, writePropertyFromCameraStream);
-  BIND(demo, SnapshotFn, snapshot);
-  BIND(demo, OpenWriterFn, openVideoWriter);
-  BIND(demo, WriteFrameFn, writeImageToVideoWriter);
-  BIND(demo, CloseWriterFn, closeVideoWriter);
-  BIND(demo, StringToIntFn, fourCCStringToInt);
-  BIND(demo, IntToStringFn, fourCCIntToString);
+  BIND(demo, freeMemory);
+  BIND(demo, typeCast);
+  BIND(demo, readImage);
+  BIND(demo, writeImage);
+  BIND(demo, openCameraStream);
+  BIND(demo, openFileStream);
+  BIND(demo, closeStream);
+  BIND(demo, readImageFromCameraStream);
+  BIND(demo, readPropertyFromCameraStream);
+  BIND(demo, writePropertyFromCameraStream);
+  BIND(demo, snapshot);
+  BIND(demo, openVideoWriter);
+  BIND(demo, writeImageToVideoWriter);
+  BIND(demo, closeVideoWriter);
+  BIND(demo, fourCCStringToInt);
+  BIND(demo, fourCCIntToString);
 
   char title[160], note[512];
   snprintf(title, sizeof title, "Files, streams and video: %s", demo->picture);

@@ -6,28 +6,10 @@
 
 #include "demo.h"
 
-typedef int32_t (*ReadImageFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const char*);
-typedef int32_t (*SetValuesFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const void*);
-typedef int32_t (*GetValuesFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, void*);
-typedef int32_t (*FreeFn)(ImageHandle*);
-typedef int32_t (*TypeCastFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, PixelType);
-typedef int32_t (*ArithmeticFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, ImageHandle*,
-                                int32_t*, int32_t*, PixelType*, double);
-typedef int32_t (*OverlayFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, double, ImageHandle*,
-                             int32_t*, int32_t*, PixelType*, double);
-typedef int32_t (*TintFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, int32_t);
-typedef int32_t (*InvertFn)(ImageHandle*, int32_t*, int32_t*, PixelType*);
-typedef int32_t (*RangeFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, double, double);
-typedef int32_t (*BlurFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, int32_t, int32_t);
-typedef int32_t (*ResizeFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const int32_t*,
-                            const int32_t*, int32_t);
-typedef int32_t (*InpaintFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, ImageHandle*, int32_t*,
-                             int32_t*, PixelType*, int32_t, int32_t);
-
 /* The picture as a fresh image of the host: colour (type 16) or grey (type 0). */
 static int32_t load(Demo* demo, HostImage* image, int grey) {
-  BIND(demo, ReadImageFn, readImage);
-  BIND(demo, TypeCastFn, typeCast);
+  BIND(demo, readImage);
+  BIND(demo, typeCast);
   int32_t status = readImage(REF(*image), demo->picture);
   if (status == 0) status = typeCast(REF(*image), grey ? 0 : 16);
   return status;
@@ -50,23 +32,23 @@ static void scratch(uint8_t* colour, uint8_t* mask, int width, int height) {
 }
 
 void demo_pointops(Demo* demo) {
-  BIND(demo, SetValuesFn, setValues);
-  BIND(demo, GetValuesFn, getValues);
-  BIND(demo, FreeFn, freeMemory);
-  BIND(demo, ArithmeticFn, addImages);
-  BIND(demo, ArithmeticFn, subtractImages);
-  BIND(demo, ArithmeticFn, multiplyImages);
-  BIND(demo, ArithmeticFn, divideImages);
-  BIND(demo, OverlayFn, overlayImages);
-  BIND(demo, TintFn, tintImage);
-  BIND(demo, InvertFn, invert);
-  BIND(demo, RangeFn, threshold);
-  BIND(demo, BlurFn, blur);
-  BIND(demo, RangeFn, canny);
-  BIND(demo, ResizeFn, resize);
-  BIND(demo, RangeFn, gaussianNoise);
-  BIND(demo, RangeFn, saltPepperNoise);
-  BIND(demo, InpaintFn, inpaint);
+  BIND(demo, setValues);
+  BIND(demo, getValues);
+  BIND(demo, freeMemory);
+  BIND(demo, addImages);
+  BIND(demo, subtractImages);
+  BIND(demo, multiplyImages);
+  BIND(demo, divideImages);
+  BIND(demo, overlayImages);
+  BIND(demo, tintImage);
+  BIND(demo, invert);
+  BIND(demo, threshold);
+  BIND(demo, blur);
+  BIND(demo, canny);
+  BIND(demo, resize);
+  BIND(demo, gaussianNoise);
+  BIND(demo, saltPepperNoise);
+  BIND(demo, inpaint);
 
   char title[160], call[160];
   snprintf(title, sizeof title, "Point operations and filters: %s", demo->picture);

@@ -6,20 +6,6 @@
 
 #include "demo.h"
 
-typedef int32_t (*FreeFn)(ImageHandle*);
-typedef int32_t (*SetValuesFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const void*);
-typedef int32_t (*GetValuesFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, void*);
-typedef int32_t (*CropFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const int32_t*);
-typedef int32_t (*MaskedFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, ImageHandle*, int32_t*,
-                            int32_t*, PixelType*);
-typedef int32_t (*LineFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, const int32_t*, int32_t,
-                          double*, int32_t*);
-typedef int32_t (*PolygonFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, int32_t*, int32_t,
-                             double*, double*);
-typedef int32_t (*StatisticsFn)(ImageHandle*, int32_t*, int32_t*, PixelType*, ImageHandle*,
-                                int32_t*, int32_t*, PixelType*, double*, double*, double*, double*,
-                                double*);
-
 enum { W = 320, H = 240 };
 
 /* A square ring (a square with a square hole) and a solid block, 200 on a background of 0. */
@@ -33,22 +19,23 @@ static void draw_shapes(uint8_t* pixels) {
     }
 }
 
-static int32_t copy_of(Demo* demo, SetValuesFn setValues, const uint8_t* pixels, HostImage* out) {
+static int32_t copy_of(Demo* demo, ocuvex_setValues_fn setValues, const uint8_t* pixels,
+                       HostImage* out) {
   HostImage image = {0, W, H, 0};
   *out = image;
   return demo_report(demo, "setValues(picture copy)", setValues(REF(*out), pixels), 0);
 }
 
 void demo_regions(Demo* demo) {
-  BIND(demo, FreeFn, freeMemory);
-  BIND(demo, SetValuesFn, setValues);
-  BIND(demo, GetValuesFn, getValues);
-  BIND(demo, CropFn, cropImage);
-  BIND(demo, MaskedFn, ROIFromMask);
-  BIND(demo, LineFn, extractLine);
-  BIND(demo, MaskedFn, calculateContours);
-  BIND(demo, PolygonFn, maskFromContour);
-  BIND(demo, StatisticsFn, statistics);
+  BIND(demo, freeMemory);
+  BIND(demo, setValues);
+  BIND(demo, getValues);
+  BIND(demo, cropImage);
+  BIND(demo, ROIFromMask);
+  BIND(demo, extractLine);
+  BIND(demo, calculateContours);
+  BIND(demo, maskFromContour);
+  BIND(demo, statistics);
   demo_section(demo, "Regions, contours and statistics");
 
   char call[160], note[512];

@@ -26,12 +26,20 @@ The library is looked for in this order: the path in the environment variable OC
 libocuvex.so next to this package, the project's build tree (build/release, build/debug, build),
 then the system's loader.
 
-Console: the library writes diagnostic lines to standard output. Set ``OCUVEX_LOG=off`` in the
-environment before the library loads (before ``import ocuvex``) to silence them; standard error
-is never silenced.
+Constants: every number and text the header names with the OCUVEX_ prefix is here without it
+(``ocuvex.GREY8``, ``ocuvex.INTER_CUBIC``, ``ocuvex.TINT_RED``, ``ocuvex.INPAINT_TELEA``,
+``ocuvex.LINE_4``, ``ocuvex.CAP_PROP_FPS``, ``ocuvex.PATTERN_CHESSBOARD``,
+``ocuvex.VERSION_STRING``...), taken from include/ocuvex.h through the generated module
+``ocuvex._constants``.
+
+Console: the library writes diagnostic lines to standard output. ``OCUVEX_LOG`` set to ``off``,
+``0``, ``false`` or ``no`` (any case) silences them; the library reads it once, at its first such
+line, so ``os.environ["OCUVEX_LOG"] = "off"`` before the first call is early enough. Standard
+error is never silenced.
 """
 
 from . import errors
+from ._constants import *  # noqa: F401,F403 (the header's constants)
 from .errors import *  # noqa: F401,F403 (the exception classes)
 from .errors import OcuvexError, STATUS
 from .core import (AREA, BGR8, BICUBIC, BILINEAR, BLUE, CYAN, FLOAT32, FLOAT64, GREEN, GREY16,

@@ -13,8 +13,14 @@ from .errors import NoDataError, OcuvexError, check
 
 lib = _native.load()
 
+# Every constant of include/ocuvex.h, by its name without the OCUVEX_ prefix.
+from ._constants import *  # noqa: E402,F401,F403
+from ._constants import (BGR8, FLOAT32, FLOAT64, GREY8, GREY16, INPAINT_NS,  # noqa: E402
+                         INPAINT_TELEA, INTER_AREA, INTER_CUBIC, INTER_LANCZOS4, INTER_LINEAR,
+                         INTER_NEAREST, LINE_8, PATTERN_CHESSBOARD, TINT_BLUE, TINT_CYAN,
+                         TINT_GREEN, TINT_MAGENTA, TINT_RED, TINT_YELLOW)
+
 # The five pixel types: code -> (numpy dtype, channels).
-GREY8, GREY16, FLOAT32, FLOAT64, BGR8 = 0, 2, 5, 6, 16
 PIXEL_TYPES = {
     GREY8: (np.dtype(np.uint8), 1),
     GREY16: (np.dtype(np.uint16), 1),
@@ -23,11 +29,11 @@ PIXEL_TYPES = {
     BGR8: (np.dtype(np.uint8), 3),
 }
 
-# Interpolation codes of resize and methods of inpaint.
-NEAREST, BILINEAR, BICUBIC, AREA, LANCZOS4 = 0, 1, 2, 3, 4
-INPAINT_NS, INPAINT_TELEA = 0, 1
-# Colours of tint.
-RED, GREEN, BLUE, CYAN, MAGENTA, YELLOW = 0, 1, 2, 3, 4, 5
+# Shorter names of resize's interpolation codes and tint's colours, as the binding had them.
+NEAREST, BILINEAR, BICUBIC, AREA, LANCZOS4 = (INTER_NEAREST, INTER_LINEAR, INTER_CUBIC,
+                                              INTER_AREA, INTER_LANCZOS4)
+RED, GREEN, BLUE, CYAN, MAGENTA, YELLOW = (TINT_RED, TINT_GREEN, TINT_BLUE, TINT_CYAN,
+                                           TINT_MAGENTA, TINT_YELLOW)
 
 Statistics = collections.namedtuple(
     "Statistics", "mean standard_deviation minimum maximum pixel_count")
@@ -271,7 +277,7 @@ class Image:
         _call("ROIFromMask", *self._ref(), *mask._ref())
         return self
 
-    def extract_line(self, x1, y1, x2, y2, connectivity=8):
+    def extract_line(self, x1, y1, x2, y2, connectivity=LINE_8):
         """The values met from (x1, y1) to (x2, y2), float64: shape (n,), or (n, 3) for type
         16."""
         dx, dy = abs(x2 - x1), abs(y2 - y1)
@@ -430,7 +436,8 @@ class Stream(_LibraryObject):
                 return
 
     def get(self, property_number):
-        """Capture property (OpenCV's numbering: 3 width, 4 height, 5 fps, 7 frame count...)."""
+        """Capture property (OpenCV's numbering: CAP_PROP_FRAME_WIDTH 3, CAP_PROP_FRAME_HEIGHT 4,
+        CAP_PROP_FPS 5, CAP_PROP_FRAME_COUNT 7, CAP_PROP_POS_FRAMES 1...)."""
         value = c_double(0)
         _call("readPropertyFromCameraStream", byref(self._handle), property_number, byref(value))
         return value.value
@@ -493,7 +500,7 @@ def fourcc_to_string(code):
     return buffer.value.decode("latin-1")
 
 
-def calibrate_camera(camera, output_file="", pattern="CHESSBOARD", board_width=9,
+def calibrate_camera(camera, output_file="", pattern=PATTERN_CHESSBOARD, board_width=9,
                      board_height=6, auto_run=True, frame_count=25, delay=100,
                      zero_tangent_dist=False, fix_principal_point=False, aspect_ratio=0):
     """Run the calibration (blocks until it ends) and return its camera model. A negative camera

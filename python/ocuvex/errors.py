@@ -1,30 +1,7 @@
 """Exceptions for the library's status codes: one class per code of the ErrorCode table."""
 
-# code -> (ErrorCode name, meaning), as include/ocuvex.h documents them.
-STATUS = {
-    -1: ("OCUVEX_INVALID_SETTINGS", "calibration settings invalid; no window was opened"),
-    0: ("OCUVEX_OK", "success"),
-    1: ("OCUVEX_ERROR", "an error inside the operation, caught; or not calibrated"),
-    2: ("OCUVEX_NO_DATA", "no data: empty input, empty result or nothing written back"),
-    3: ("OCUVEX_FILE_WRITE_ERROR", "an image file could not be written"),
-    4: ("OCUVEX_BAD_SIZE_OR_MEMORY", "width or height not positive, or no memory"),
-    5: ("OCUVEX_BAD_PIXEL_TYPE", "pixel type not one of 0, 2, 5, 6, 16"),
-    6: ("OCUVEX_TYPE_CHANGED", "the filtered image's type differs from the caller's type value"),
-    7: ("OCUVEX_NOT_TYPE_0", "image is not of pixel type 0"),
-    8: ("OCUVEX_MASK_SIZE", "mask size differs from image size"),
-    9: ("OCUVEX_NO_CAMERA", "camera not opened, or no frame from it"),
-    10: ("OCUVEX_POINT_OUTSIDE", "a contour point lies outside the image"),
-    11: ("OCUVEX_BAD_WEIGHT", "a blending weight outside 0 to 1"),
-    12: ("OCUVEX_TYPE_MISMATCH", "the two images' pixel types (or channel counts) differ"),
-    13: ("OCUVEX_RECT_OUTSIDE", "rectangle not inside the image"),
-    14: ("OCUVEX_MULTI_CHANNEL", "image has more than one channel"),
-    15: ("OCUVEX_NO_CONTOUR", "no contour found"),
-    16: ("OCUVEX_SIZE_MISMATCH", "the two images' sizes differ"),
-    17: ("OCUVEX_NO_WRITER", "video writer not created, or no writer given"),
-    19: ("OCUVEX_NO_VIDEO_FILE", "video file not opened"),
-    20: ("OCUVEX_BAD_HANDLE", "the handle does not name a live object of the library, or its "
-                              "image does not fit its buffer"),
-}
+# code -> (ErrorCode name, meaning), taken from include/ocuvex.h through _constants.
+from ._constants import STATUS  # noqa: E402
 
 
 class OcuvexError(Exception):

@@ -94,7 +94,9 @@ print("status", status)
 """
 
 
-@pytest.mark.parametrize("log, lines_expected", [("off", False), ("on", True), (None, True)])
+@pytest.mark.parametrize("log, lines_expected", [
+    ("off", False), ("OFF", False), ("0", False), ("false", False), ("No", False),
+    ("on", True), ("1", True), ("offline", True), ("", True), (None, True)])
 def test_ocuvex_log_off_silences_standard_output_only(log, lines_expected):
     environment = {} if log is None else {"OCUVEX_LOG": log}
     result = run_python(FOREIGN_CALL, **environment)
@@ -102,3 +104,27 @@ def test_ocuvex_log_off_silences_standard_output_only(log, lines_expected):
     assert result.stdout.endswith("status 20\n")
     assert ("allocated memory for" in result.stdout) == lines_expected
     assert "invert: handle 4096" in result.stderr
+
+
+def test_the_switch_is_read_at_the_first_line_so_setting_it_after_loading_is_enough():
+    result = run_python("import os, ocuvex\nos.environ['OCUVEX_LOG'] = 'Off'\n" + FOREIGN_CALL,
+                        OCUVEX_LOG=None)
+    assert result.returncode == 0, result.stderr
+    assert "allocated memory for" not in result.stdout
+
+
+def test_the_constants_module_is_what_the_header_gives():
+    sys.path.insert(0, PYTHON_DIR)
+    try:
+        import generate_constants
+    finally:
+        sys.path.remove(PYTHON_DIR)
+    with open(generate_constants.HEADER) as header:
+        expected = generate_constants.module_text(header.read())
+    with open(generate_constants.MODULE) as module:
+        assert module.read() == expected, "run python/generate_constants.py"
+    assert ocuvex.STATUS[20][0] == "OCUVEX_BAD_HANDLE"
+    assert (ocuvex.GREY8, ocuvex.BGR8, ocuvex.INTER_NEAREST_EXACT) == (0, 16, 6)
+    assert ocuvex.PATTERN_ASYMMETRIC_CIRCLES_GRID == "ASYMMETRIC_CIRCLES_GRID"
+    assert ocuvex.VERSION_STRING == "%d.%d.%d" % (ocuvex.VERSION_MAJOR, ocuvex.VERSION_MINOR,
+                                                 ocuvex.VERSION_PATCH)

@@ -1,6 +1,7 @@
 #include "frame.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +18,13 @@ namespace ocuvex {
 
 namespace {
 
-// Read once when the library loads: hosts that want a quiet console set OCUVEX_LOG=off.
-const bool kLoggingOn = platform::environment("OCUVEX_LOG") != "off";
+// OCUVEX_LOG set to off, 0, false or no, in any case, silences the console.
+bool loggingSwitchedOn() {
+  std::string value = platform::environment("OCUVEX_LOG");
+  std::transform(value.begin(), value.end(), value.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return value != "off" && value != "0" && value != "false" && value != "no";
+}
 
 void writeWhole(std::FILE* stream, std::string_view line) {
   std::string whole;
@@ -82,7 +88,10 @@ int bitsPerPixel(int32_t type) {
 // ---- log lines ----------------------------------------------------------------------------
 
 void logLine(std::string_view line) {
-  if (kLoggingOn) writeWhole(stdout, line);
+  // Read once, at the first line rather than when the library loads, so a host may still set the
+  // switch first thing in main; the initialisation of a local static is thread-safe.
+  static const bool loggingOn = loggingSwitchedOn();
+  if (loggingOn) writeWhole(stdout, line);
 }
 
 void errorLine(std::string_view line) { writeWhole(stderr, line); }

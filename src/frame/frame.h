@@ -63,8 +63,8 @@ int bitsPerPixel(int32_t type);
 
 // ---- log lines ----------------------------------------------------------------------------
 // One diagnostic line on standard output: formatted whole, written in one call and flushed, so
-// that lines of concurrent calls never mix. Nothing is written when OCUVEX_LOG=off was set in the
-// environment when the library loaded.
+// that lines of concurrent calls never mix. Nothing is written when OCUVEX_LOG held off, 0, false
+// or no (any case) at the library's first log line.
 void logLine(std::string_view line);
 // One line on standard error (never silenced).
 void errorLine(std::string_view line);

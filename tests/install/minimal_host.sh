@@ -17,6 +17,11 @@ cmake --install "$build" --prefix "$prefix" > "$scratch/install.log" || {
 for file in include/ocuvex.h; do
   [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
+# The installed header carries the project's version.
+grep -q '^#define OCUVEX_VERSION_STRING "[0-9]*\.[0-9]*\.[0-9]*"' "$prefix/include/ocuvex.h" || {
+  echo "the installed header has no OCUVEX_VERSION_STRING"
+  exit 1
+}
 libdir=$(dirname "$(find "$prefix" -name 'libocuvex.so' -print -quit)")
 [ -n "$libdir" ] && [ "$libdir" != . ] || { echo "not installed: libocuvex.so"; exit 1; }
 export LD_LIBRARY_PATH=$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}

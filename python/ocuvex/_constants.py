@@ -1,0 +1,62 @@
+"""The library's constants, written from include/ocuvex.h by
+python/generate_constants.py: edit the header, then run the script."""
+
+VERSION_MAJOR = 0
+VERSION_MINOR = 1
+VERSION_PATCH = 0
+VERSION_STRING = "0.1.0"
+GREY8 = 0
+GREY16 = 2
+FLOAT32 = 5
+FLOAT64 = 6
+BGR8 = 16
+INTER_NEAREST = 0
+INTER_LINEAR = 1
+INTER_CUBIC = 2
+INTER_AREA = 3
+INTER_LANCZOS4 = 4
+INTER_LINEAR_EXACT = 5
+INTER_NEAREST_EXACT = 6
+TINT_RED = 0
+TINT_GREEN = 1
+TINT_BLUE = 2
+TINT_CYAN = 3
+TINT_MAGENTA = 4
+TINT_YELLOW = 5
+INPAINT_NS = 0
+INPAINT_TELEA = 1
+LINE_4 = 4
+LINE_8 = 8
+CAP_PROP_POS_FRAMES = 1
+CAP_PROP_FRAME_WIDTH = 3
+CAP_PROP_FRAME_HEIGHT = 4
+CAP_PROP_FPS = 5
+CAP_PROP_FRAME_COUNT = 7
+PATTERN_CHESSBOARD = "CHESSBOARD"
+PATTERN_CIRCLES_GRID = "CIRCLES_GRID"
+PATTERN_ASYMMETRIC_CIRCLES_GRID = "ASYMMETRIC_CIRCLES_GRID"
+
+# code -> (ErrorCode name, meaning), as the header's ocuvex_status_meaning gives them.
+STATUS = {
+    -1: ('OCUVEX_INVALID_SETTINGS', 'calibration settings invalid; no window was opened'),
+    0: ('OCUVEX_OK', 'success'),
+    1: ('OCUVEX_ERROR', 'an error inside the operation, caught; or not calibrated'),
+    2: ('OCUVEX_NO_DATA', 'no data: a null pointer, an empty input, an empty result or nothing written back'),
+    3: ('OCUVEX_FILE_WRITE_ERROR', 'an image file could not be written'),
+    4: ('OCUVEX_BAD_SIZE_OR_MEMORY', 'width or height not positive, or no memory'),
+    5: ('OCUVEX_BAD_PIXEL_TYPE', 'pixel type not one of 0, 2, 5, 6, 16'),
+    6: ('OCUVEX_TYPE_CHANGED', "the filtered image's type differs from the caller's type value"),
+    7: ('OCUVEX_NOT_TYPE_0', 'image is not of pixel type 0'),
+    8: ('OCUVEX_MASK_SIZE', 'mask size differs from image size'),
+    9: ('OCUVEX_NO_CAMERA', 'camera not opened, or no frame from it'),
+    10: ('OCUVEX_POINT_OUTSIDE', 'a contour point lies outside the image'),
+    11: ('OCUVEX_BAD_WEIGHT', 'a blending weight outside 0 to 1'),
+    12: ('OCUVEX_TYPE_MISMATCH', "the two images' pixel types (or channel counts) differ"),
+    13: ('OCUVEX_RECT_OUTSIDE', 'rectangle not inside the image'),
+    14: ('OCUVEX_MULTI_CHANNEL', 'image has more than one channel'),
+    15: ('OCUVEX_NO_CONTOUR', 'no contour found'),
+    16: ('OCUVEX_SIZE_MISMATCH', "the two images' sizes differ"),
+    17: ('OCUVEX_NO_WRITER', 'video writer not created, or no writer given'),
+    19: ('OCUVEX_NO_VIDEO_FILE', 'video file not opened'),
+    20: ('OCUVEX_BAD_HANDLE', 'the handle does not name a live object of the library, or its image does not fit its buffer'),
+}

@@ -1,0 +1,107 @@
+/* Compiled as C99, C11, C++98 and C++17 with warnings as errors, with and without
+ * OCUVEX_NO_PROTOTYPES: every name the header offers is usable in each language mode, and each
+ * export's function-pointer type is the type of the export itself. */
+#include <ocuvex.h>
+#include <stdio.h>
+#include <string.h>
+
+#ifndef OCUVEX_NO_PROTOTYPES
+/* Assigning an export to its type: a mismatch is an error in C++ and a warning (an error here)
+ * in C. */
+#define CHECK(name)                     \
+  do {                                  \
+    ocuvex_##name##_fn pointer = &name; \
+    if (!pointer) return 1;             \
+  } while (0)
+
+static int typesMatch(void) {
+  CHECK(allocateMemory);
+  CHECK(freeMemory);
+  CHECK(setValues);
+  CHECK(getValues);
+  CHECK(typeCast);
+  CHECK(copyright);
+  CHECK(WinWORD);
+  CHECK(opticalCharacterRecognition);
+  CHECK(addImages);
+  CHECK(subtractImages);
+  CHECK(multiplyImages);
+  CHECK(divideImages);
+  CHECK(overlayImages);
+  CHECK(tintImage);
+  CHECK(invert);
+  CHECK(threshold);
+  CHECK(blur);
+  CHECK(canny);
+  CHECK(resize);
+  CHECK(gaussianNoise);
+  CHECK(saltPepperNoise);
+  CHECK(inpaint);
+  CHECK(cropImage);
+  CHECK(ROIFromMask);
+  CHECK(extractLine);
+  CHECK(calculateContours);
+  CHECK(maskFromContour);
+  CHECK(statistics);
+  CHECK(readImage);
+  CHECK(writeImage);
+  CHECK(openCameraStream);
+  CHECK(openFileStream);
+  CHECK(closeStream);
+  CHECK(readImageFromCameraStream);
+  CHECK(readPropertyFromCameraStream);
+  CHECK(writePropertyFromCameraStream);
+  CHECK(snapshot);
+  CHECK(openVideoWriter);
+  CHECK(writeImageToVideoWriter);
+  CHECK(closeVideoWriter);
+  CHECK(fourCCStringToInt);
+  CHECK(fourCCIntToString);
+  CHECK(calibrateCamera);
+  CHECK(undistort);
+  return 0;
+}
+#else
+static int typesMatch(void) { return 0; }
+#endif
+
+int main(void) {
+  const PixelType types[5] = {OCUVEX_GREY8, OCUVEX_GREY16, OCUVEX_FLOAT32, OCUVEX_FLOAT64,
+                              OCUVEX_BGR8};
+  const int32_t codes[] = {OCUVEX_INTER_NEAREST,
+                           OCUVEX_INTER_LINEAR,
+                           OCUVEX_INTER_CUBIC,
+                           OCUVEX_INTER_AREA,
+                           OCUVEX_INTER_LANCZOS4,
+                           OCUVEX_INTER_LINEAR_EXACT,
+                           OCUVEX_INTER_NEAREST_EXACT,
+                           OCUVEX_TINT_RED,
+                           OCUVEX_TINT_GREEN,
+                           OCUVEX_TINT_BLUE,
+                           OCUVEX_TINT_CYAN,
+                           OCUVEX_TINT_MAGENTA,
+                           OCUVEX_TINT_YELLOW,
+                           OCUVEX_INPAINT_NS,
+                           OCUVEX_INPAINT_TELEA,
+                           OCUVEX_LINE_4,
+                           OCUVEX_LINE_8,
+                           OCUVEX_CAP_PROP_POS_FRAMES,
+                           OCUVEX_CAP_PROP_FRAME_WIDTH,
+                           OCUVEX_CAP_PROP_FRAME_HEIGHT,
+                           OCUVEX_CAP_PROP_FPS,
+                           OCUVEX_CAP_PROP_FRAME_COUNT};
+  const char* patterns[3] = {OCUVEX_PATTERN_CHESSBOARD, OCUVEX_PATTERN_CIRCLES_GRID,
+                             OCUVEX_PATTERN_ASYMMETRIC_CIRCLES_GRID};
+  const ImageHandle image = 0;
+  const StreamHandle stream = 0;
+  const WriterHandle writer = 0;
+  const enum ErrorCode status = OCUVEX_BAD_HANDLE;
+  char version[32];
+  sprintf(version, "%d.%d.%d", OCUVEX_VERSION_MAJOR, OCUVEX_VERSION_MINOR, OCUVEX_VERSION_PATCH);
+  if (strcmp(version, OCUVEX_VERSION_STRING) != 0) return 2;
+  if (strcmp(ocuvex_status_meaning(OCUVEX_OK), "success") != 0) return 3;
+  if (strcmp(ocuvex_status_meaning(18), "not a status of the library") != 0) return 4;
+  if (types[4] != 16 || codes[0] != 0 || strlen(patterns[2]) != 23) return 5;
+  if (image != 0 || stream != 0 || writer != 0 || status != 20) return 6;
+  return typesMatch();
+}
