@@ -13,7 +13,8 @@ namespace Ocuvex
         Ok = 0,
         /// <summary>1: an error inside the operation, caught; or not calibrated.</summary>
         Error = 1,
-        /// <summary>2: no data: empty input, empty result or nothing written back.</summary>
+        /// <summary>2: no data: a null pointer, an empty input, an empty result or nothing written
+        /// back.</summary>
         NoData = 2,
         /// <summary>3: an image file could not be written.</summary>
         FileWriteError = 3,
@@ -62,7 +63,7 @@ namespace Ocuvex
             { -1, "calibration settings invalid; no window was opened" },
             { 0, "success" },
             { 1, "an error inside the operation, caught; or not calibrated" },
-            { 2, "no data: empty input, empty result or nothing written back" },
+            { 2, "no data: a null pointer, an empty input, an empty result or nothing written back" },
             { 3, "an image file could not be written" },
             { 4, "width or height not positive, or no memory" },
             { 5, "pixel type not one of 0, 2, 5, 6, 16" },
