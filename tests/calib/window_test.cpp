@@ -226,6 +226,10 @@ class WaitingWindowTestOnDisplay : public ::testing::Test {
         output_, text_, 60s,
         [](const std::string& seen) { return seen.find("\" appeared on :") != std::string::npos; },
         ended);
+    // Its working folder, which it cannot remove itself once killed.
+    std::error_code unknown;
+    folder_ =
+        std::filesystem::read_symlink("/proc/" + std::to_string(test_.pid()) + "/cwd", unknown);
     return descendants(test_.pid());
   }
 
@@ -249,6 +253,11 @@ class WaitingWindowTestOnDisplay : public ::testing::Test {
 
   void TearDown() override {
     if (output_ >= 0) close(output_);
+    test_.end();
+    std::error_code ignored;
+    if (folder_.filename().string().rfind("ocuvex-calib-", 0) == 0) {
+      std::filesystem::remove_all(folder_, ignored);
+    }
   }
 
   static bool hasServer(const std::vector<Process>& programs) {
@@ -260,6 +269,7 @@ class WaitingWindowTestOnDisplay : public ::testing::Test {
   host::ChildProcess test_;
   int output_ = -1;
   std::string text_;
+  std::filesystem::path folder_;
 };
 
 TEST_F(WaitingWindowTestOnDisplay, KilledLeavesNoDisplayServerOrKeyToolBehind) {
