@@ -34,11 +34,12 @@ cv::Mat Image::pixels() const {
 
 Capture::Capture(int fd) : fd_(fd) {
   char name[] = "/tmp/ocuvex-capture-XXXXXX";
-  const int file = mkstemp(name);
+  // Neither descriptor may reach a program a test starts (it would hold the runner's pipe).
+  const int file = mkostemp(name, O_CLOEXEC);
   if (file < 0) throw std::runtime_error("mkstemp");
   path_ = name;
   std::fflush(fd_ == 1 ? stdout : stderr);
-  saved_ = dup(fd_);
+  saved_ = fcntl(fd_, F_DUPFD_CLOEXEC, 3);
   dup2(file, fd_);
   close(file);
 }
