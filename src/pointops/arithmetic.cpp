@@ -1,6 +1,7 @@
 // Two-image arithmetic: one family whose members differ only in the operation of their two steps
 // and in the value that stands in for a missing second image.
 #include <algorithm>
+#include <cmath>
 
 #include "frame/frame.h"
 #include "pointops/values.h"
@@ -11,6 +12,9 @@ namespace {
 
 // Elements per band of a floating-point division: a band of divisors stays in a core's cache.
 constexpr int kDivideBandElements = 32768;
+// Bytes of the first image per band of the two steps: the band of the first step's results stays
+// in a core's second-level cache for the second step.
+constexpr int kStepBandBytes = 256 * 1024;
 
 // Each step exists with a second image and with a value in every element; the value is given to
 // OpenCV as its scalar operand, which gives what a matrix of that value gives without one.
@@ -99,6 +103,15 @@ double storedValue(double scalar, int type) {
   return wide.at<double>(0, 0);
 }
 
+// True when the step with the neutral value leaves every element of its operand as it is, as far
+// as the following step with value can tell, so that this step alone gives the result: adding 0,
+// subtracting 0, multiplying or dividing by 1 keep every value exactly, except that 0 added turns
+// a floating-point -0 into +0, which only a following -0 added keeps apart.
+bool neutralStepKeeps(const Operation& operation, int depth, double value) {
+  const bool negativeZero = value == 0 && std::signbit(value);
+  return !(&operation == &kAdd && depth >= CV_32F && negativeZero);
+}
+
 // result = op(op(first, second), scalar), each step saturated on its own.
 int32_t combine(const Operation& operation, const ImageRef& first, const ImageRef& second,
                 double scalar) {
@@ -118,12 +131,24 @@ int32_t combine(const Operation& operation, const ImageRef& first, const ImageRe
     if (!b.empty() && b.type() != a.type()) return int32_t{kTypeMismatch};
     if (b.empty() ? a.dims != 2 : b.size != a.size) return int32_t{kSizeMismatch};
     if (a.empty()) return int32_t{kNoData};
+    const double value = storedValue(scalar, a.type());
     return computeResult(first, a.rows, a.cols, a.type(), [&](cv::Mat& d) {
-      if (b.empty())
-        applyValue(operation, a, storedValue(operation.neutral, a.type()), d);
-      else
-        operation.withImage(a, b, d);
-      applyValue(operation, d, storedValue(scalar, a.type()), d);
+      if (b.empty() && neutralStepKeeps(operation, a.depth(), value))
+        return applyValue(operation, a, value, d);
+      d.create(a.size(), a.type());
+      // Both steps a band of lines at a time: the first step's band is still in cache when the
+      // second reads it.
+      const int band = std::max(1, kStepBandBytes / std::max<int>(1, static_cast<int>(a.step[0])));
+      for (int y = 0; y < a.rows; y += band) {
+        const cv::Range lines(y, std::min(a.rows, y + band));
+        const cv::Mat left = a.rowRange(lines);
+        cv::Mat out = d.rowRange(lines);
+        if (b.empty())
+          applyValue(operation, left, storedValue(operation.neutral, a.type()), out);
+        else
+          operation.withImage(left, b.rowRange(lines), out);
+        applyValue(operation, out, value, out);
+      }
     });
   });
 }

@@ -8,7 +8,7 @@ namespace {
 // Only a weight above 1 or below 0 is refused; one that is not a number passes, as hosts expect.
 bool validWeight(double weight) { return !(weight > 1 || weight < 0); }
 
-// Per-channel factors (blue, green, red) of a colour code.
+// Per-channel factors (blue, green, red) of a colour code: each 0 or 1.
 cv::Scalar tintFactors(int32_t colour) {
   switch (colour) {
     case 0: return {0, 0, 1};  // red
@@ -54,10 +54,11 @@ int32_t tintImage(ImageHandle* handle, int32_t* width, int32_t* height, PixelTyp
   return guarded([&] {
     const cv::Mat bgr = convertImage(wrapImage(image), CV_8UC3);
     if (bgr.empty()) return int32_t{kNoData};
-    // The factors as OpenCV's scalar operand: what a matrix of them gives, without the matrix.
-    return computeResult(image, bgr.rows, bgr.cols, CV_8UC3, [&](cv::Mat& tinted) {
-      cv::multiply(bgr, tintFactors(colour), tinted, 1.0, -1);
-    });
+    // Each factor is 0 or 1, so multiplying an 8-bit channel by it keeps the channel or clears
+    // it: the same as keeping all or none of its bits, which runs at memory speed.
+    const cv::Scalar factors = tintFactors(colour);
+    return computeResult(image, bgr.rows, bgr.cols, CV_8UC3,
+                         [&](cv::Mat& tinted) { cv::bitwise_and(bgr, factors * 255, tinted); });
   });
 }
 

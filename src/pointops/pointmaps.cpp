@@ -49,10 +49,17 @@ int32_t invert(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* 
     if (maximum.empty() || view.empty()) return int32_t{kNoData};
     // The converted types of this branch are 8-bit (0, 16) or 16-bit (2).
     cv::Scalar value;
-    for (int c = 0; c < maximum.channels(); ++c)
+    bool allBits = maximum.depth() == CV_8U;
+    for (int c = 0; c < maximum.channels(); ++c) {
       value[c] = maximum.depth() == CV_16U ? maximum.ptr<uint16_t>()[c] : maximum.ptr<uchar>()[c];
+      allBits = allBits && value[c] == 255;
+    }
     return computeResult(image, view.rows, view.cols, view.type(), [&](cv::Mat& inverted) {
-      cv::subtract(value, view, inverted, cv::noArray(), -1);
+      // 255 - v is every bit of an 8-bit v flipped.
+      if (allBits)
+        cv::bitwise_not(view, inverted);
+      else
+        cv::subtract(value, view, inverted, cv::noArray(), -1);
     });
   });
 }

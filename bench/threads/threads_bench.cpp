@@ -1,0 +1,380 @@
+// Many host threads at once, each calling one export on its own images, against the same threads
+// doing the bare OpenCV calls plus one copy of the result into a new buffer. Names:
+// "threads/<case>/<export|baseline>/<size>/threads:<n>"; bench/table.py pairs them.
+// Pass-through exports at 1920x1080 against a memcpy that reads and writes as many bytes:
+// "passthrough/<case>" and "passthrough/memcpy/<bytes>".
+#include <algorithm>
+#include <cstring>
+#include <opencv2/imgproc.hpp>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "pair.h"
+
+namespace {
+
+using bench::Size;
+
+constexpr Size kThreadSizes[] = {{320, 240}, {640, 480}, {1920, 1080}};
+
+std::vector<int> threadCounts() {
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const std::set<int> counts{1, 2, 4, 8, cores};
+  return {counts.begin(), counts.end()};
+}
+
+cv::Mat flipped(const cv::Mat& image) {
+  cv::Mat out;
+  cv::flip(image, out, -1);
+  return out;
+}
+
+// Selects the left half of the picture.
+cv::Mat leftHalf(Size s) {
+  cv::Mat mask = cv::Mat::zeros(s.height, s.width, CV_8UC1);
+  mask.colRange(0, s.width / 2).setTo(255);
+  return mask;
+}
+
+// The library's map of an 8-bit image onto 32-bit floats, as bare OpenCV steps.
+void greyToFloat(const cv::Mat& input, cv::Mat& wide, cv::Mat& out) {
+  const double limit = 3.4 * std::pow(10.0, 38);
+  input.convertTo(wide, CV_64F, limit / 256, 0);
+  wide.convertTo(wide, CV_64F, 1, -limit / 2);
+  wide.convertTo(out, CV_32F, 2, 0);
+}
+
+// A colour picture (type 16): tint keeps its type, so repeated calls do the same work.
+cv::Mat colourPicture(Size s) { return bench::picture(s, CV_8UC3); }
+
+using Side = void (*)(benchmark::State&, Size);
+
+struct Case {
+  const char* name;
+  Side exportSide;
+  Side baseline;
+};
+
+// Every case runs on type 0 images, tint on type 16. Cases whose export changes its input's type
+// or size put the input back before each call on both sides (bench::restore).
+const Case kCases[] = {
+    {"setValues",
+     [](benchmark::State& state, Size s) {
+       const cv::Mat input = bench::picture(s, CV_8UC1);
+       host::Image image = host::Image::of(input);
+       for (auto _ : state) setValues(HOST_REF(image), input.data);
+     },
+     [](benchmark::State& state, Size s) {
+       const cv::Mat input = bench::picture(s, CV_8UC1);
+       cv::Mat buffer;
+       for (auto _ : state) {
+         buffer.release();
+         bench::copyResult(input, buffer);
+       }
+     }},
+    {"getValues",
+     [](benchmark::State& state, Size s) {
+       host::Image image = host::Image::of(bench::picture(s, CV_8UC1));
+       cv::Mat out(s.height, s.width, CV_8UC1);
+       for (auto _ : state) getValues(HOST_REF(image), out.data);
+     },
+     [](benchmark::State& state, Size s) {
+       const cv::Mat input = bench::picture(s, CV_8UC1);
+       cv::Mat out(s.height, s.width, CV_8UC1);
+       for (auto _ : state) input.copyTo(out);
+     }},
+    {"addImages+image",
+     [](benchmark::State& state, Size s) {
+       host::Image a = host::Image::of(bench::picture(s, CV_8UC1));
+       host::Image b = host::Image::of(flipped(bench::picture(s, CV_8UC1)));
+       for (auto _ : state) addImages(HOST_REF(a), HOST_REF(b), 3);
+     },
+     [](benchmark::State& state, Size s) {
+       const cv::Mat a = bench::picture(s, CV_8UC1), b = flipped(a);
+       cv::Mat d, buffer;
+       for (auto _ : state) {
+         cv::add(a, b, d);
+         cv::add(d, cv::Scalar(3), d);
+         buffer.release();
+         bench::copyResult(d, buffer);
+       }
+     }},
+    {"addImages+scalar",
+     [](benchmark::State& state, Size s) {
+       host::Image a = host::Image::of(bench::picture(s, CV_8UC1));
+       for (auto _ : state) addImages(HOST_REF(a), nullptr, nullptr, nullptr, nullptr, 3);
+     },
+     [](benchmark::State& state, Size s) {
+       const cv::Mat a = bench::picture(s, CV_8UC1);
+       cv::Mat d, buffer;
+       for (auto _ : state) {
+         cv::add(a, cv::Scalar(3), d);
+         buffer.release();
+         bench::copyResult(d, buffer);
+       }
+     }},
+    {"invert",
+     [](benchmark::State& state, Size s) {
+       host::Image image = host::Image::of(bench::picture(s, CV_8UC1));
+       for (auto _ : state) invert(HOST_REF(image));
+     },
+     [](benchmark::State& state, Size s) {
+       const cv::Mat a = bench::picture(s, CV_8UC1);
+       cv::Mat d, buffer;
+       for (auto _ : state) {
+         cv::subtract(cv::Scalar(255), a, d);
+         buffer.release();
+         bench::copyResult(d, buffer);
+       }
+     }},
+    // The mask of a mask is the same work: inRange's cost does not depend on the values.
+    {"threshold",
+     [](benchmark::State& state, Size s) {
+       host::Image image = host::Image::of(bench::picture(s, CV_8UC1));
+       for (auto _ : state) threshold(HOST_REF(image), 50, 200);
+     },
+     [](benchmark::State& state, Size s) {
+       const cv::Mat a = bench::picture(s, CV_8UC1);
+       cv::Mat d, buffer;
+       for (auto _ : state) {
+         cv::inRange(a, cv::Scalar(50), cv::Scalar(200), d);
+         buffer.release();
+         bench::copyResult(d, buffer);
+       }
+     }},
+    {"typeCast0to5",
+     [](benchmark::State& state, Size s) {
+       const cv::Mat input = bench::picture(s, CV_8UC1);
+       host::Image image = host::Image::of(input);
+       for (auto _ : state) {
+         bench::restore(image, input);
+         typeCast(HOST_REF(image), CV_32FC1);
+       }
+     },
+     [](benchmark::State& state, Size s) {
+       const cv::Mat input = bench::picture(s, CV_8UC1);
+       cv::Mat work, wide, d, buffer;
+       for (auto _ : state) {
+         bench::restore(work, input);
+         greyToFloat(work, wide, d);
+         buffer.release();
+         bench::copyResult(d, buffer);
+       }
+     }},
+    {"tintImage",
+     [](benchmark::State& state, Size s) {
+       host::Image image = host::Image::of(colourPicture(s));
+       for (auto _ : state) tintImage(HOST_REF(image), 5);
+     },
+     [](benchmark::State& state, Size s) {
+       const cv::Mat a = colourPicture(s);
+       cv::Mat d, buffer;
+       for (auto _ : state) {
+         cv::multiply(a, cv::Scalar(0, 1, 1), d);
+         buffer.release();
+         bench::copyResult(d, buffer);
+       }
+     }},
+    // The whole picture as the rectangle: every call the same work.
+    {"cropImage",
+     [](benchmark::State& state, Size s) {
+       host::Image image = host::Image::of(bench::picture(s, CV_8UC1));
+       const int32_t corners[4] = {0, 0, s.width, s.height};
+       for (auto _ : state) cropImage(HOST_REF(image), corners);
+     },
+     [](benchmark::State& state, Size s) {
+       const cv::Mat a = bench::picture(s, CV_8UC1);
+       cv::Mat buffer;
+       for (auto _ : state) {
+         buffer.release();
+         bench::copyResult(cv::Mat(a, cv::Rect(0, 0, s.width, s.height)), buffer);
+       }
+     }},
+    {"ROIFromMask",
+     [](benchmark::State& state, Size s) {
+       host::Image image = host::Image::of(bench::picture(s, CV_8UC1));
+       host::Image mask = host::Image::of(leftHalf(s));
+       for (auto _ : state) ROIFromMask(HOST_REF(image), HOST_REF(mask));
+     },
+     [](benchmark::State& state, Size s) {
+       const cv::Mat a = bench::picture(s, CV_8UC1), mask = leftHalf(s);
+       cv::Mat d, buffer;
+       for (auto _ : state) {
+         d.create(a.size(), a.type());
+         d.setTo(0);
+         a.copyTo(d, mask);
+         buffer.release();
+         bench::copyResult(d, buffer);
+       }
+     }},
+    {"statistics",
+     [](benchmark::State& state, Size s) {
+       host::Image image = host::Image::of(bench::picture(s, CV_8UC1));
+       host::Image mask = host::Image::of(leftHalf(s));
+       double mean, deviation, minimum, maximum, count;
+       for (auto _ : state)
+         statistics(HOST_REF(image), HOST_REF(mask), &mean, &deviation, &minimum, &maximum, &count);
+     },
+     [](benchmark::State& state, Size s) {
+       const cv::Mat a = bench::picture(s, CV_8UC1), mask = leftHalf(s);
+       for (auto _ : state) {
+         double minimum, maximum;
+         cv::Scalar mean, deviation;
+         cv::minMaxLoc(a, &minimum, &maximum, nullptr, nullptr, mask);
+         cv::meanStdDev(a, mean, deviation, mask);
+         benchmark::DoNotOptimize(minimum + maximum + mean[0] + deviation[0] +
+                                  cv::countNonZero(mask));
+       }
+     }},
+    {"extractLine",
+     [](benchmark::State& state, Size s) {
+       host::Image image = host::Image::of(bench::picture(s, CV_8UC1));
+       const int32_t line[4] = {0, 0, s.width - 1, s.height - 1};
+       std::vector<double> profile(s.width + s.height);
+       int32_t count = 0;
+       for (auto _ : state) extractLine(HOST_REF(image), line, 8, profile.data(), &count);
+     },
+     [](benchmark::State& state, Size s) {
+       const cv::Mat a = bench::picture(s, CV_8UC1);
+       std::vector<double> profile(s.width + s.height);
+       for (auto _ : state) {
+         cv::LineIterator position(a, cv::Point(0, 0), cv::Point(s.width - 1, s.height - 1), 8);
+         for (int i = 0; i < position.count; ++i, ++position) profile[i] = **position;
+         benchmark::DoNotOptimize(profile.data());
+       }
+     }},
+    {"blur",
+     [](benchmark::State& state, Size s) {
+       host::Image image = host::Image::of(bench::picture(s, CV_8UC1));
+       for (auto _ : state) blur(HOST_REF(image), 5, 5);
+     },
+     [](benchmark::State& state, Size s) {
+       cv::Mat image = bench::picture(s, CV_8UC1), smoothed;
+       for (auto _ : state) {
+         cv::blur(image, smoothed, cv::Size(5, 5), cv::Point(-1, -1), cv::BORDER_REFLECT_101);
+         smoothed.copyTo(image);
+       }
+     }},
+    {"canny",
+     [](benchmark::State& state, Size s) {
+       const cv::Mat input = bench::picture(s, CV_8UC1);
+       host::Image image = host::Image::of(input);
+       for (auto _ : state) {
+         bench::restore(image, input);
+         canny(HOST_REF(image), 50, 150);
+       }
+     },
+     [](benchmark::State& state, Size s) {
+       const cv::Mat input = bench::picture(s, CV_8UC1);
+       cv::Mat work, edges, buffer;
+       for (auto _ : state) {
+         bench::restore(work, input);
+         cv::Canny(work, edges, 50, 150, 3, false);
+         buffer.release();
+         bench::copyResult(edges, buffer);
+       }
+     }},
+    {"resize",
+     [](benchmark::State& state, Size s) {
+       const cv::Mat input = bench::picture(s, CV_8UC1);
+       host::Image image = host::Image::of(input);
+       const int32_t w = s.width / 2, h = s.height / 2;
+       for (auto _ : state) {
+         bench::restore(image, input);
+         resize(HOST_REF(image), &w, &h, cv::INTER_LINEAR);
+       }
+     },
+     [](benchmark::State& state, Size s) {
+       const cv::Mat input = bench::picture(s, CV_8UC1);
+       cv::Mat work, resized, buffer;
+       for (auto _ : state) {
+         bench::restore(work, input);
+         cv::resize(work, resized, cv::Size(s.width / 2, s.height / 2), 0, 0, cv::INTER_LINEAR);
+         buffer.release();
+         bench::copyResult(resized, buffer);
+       }
+     }},
+};
+
+std::string sizeText(Size s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+
+void registerThreaded(const Case& c) {
+  for (Size s : kThreadSizes)
+    for (const char* side : {"export", "baseline"}) {
+      const Side run = std::string(side) == "export" ? c.exportSide : c.baseline;
+      auto* b = benchmark::RegisterBenchmark(
+          ("threads/" + std::string(c.name) + "/" + side + "/" + sizeText(s)).c_str(),
+          [=](benchmark::State& state) { run(state, s); });
+      b->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.05);
+      for (int n : threadCounts()) b->Threads(n);
+    }
+}
+
+// Pass-through exports at 1920x1080, each with the bytes it reads and writes.
+constexpr Size kLarge{1920, 1080};
+constexpr size_t kGrey = 1920 * 1080;
+
+struct PassThrough {
+  const char* name;
+  size_t bytes;  // read plus written, halved: what one memcpy of that many bytes moves
+  Side run;
+};
+
+const PassThrough kPassThrough[] = {
+    {"setValues", kGrey, kCases[0].exportSide},
+    {"getValues", kGrey, kCases[1].exportSide},
+    {"addImages+image", 3 * kGrey / 2, kCases[2].exportSide},
+    {"addImages+scalar", kGrey, kCases[3].exportSide},
+    {"subtractImages+scalar", kGrey,
+     [](benchmark::State& state, Size s) {
+       host::Image a = host::Image::of(bench::picture(s, CV_8UC1));
+       for (auto _ : state) subtractImages(HOST_REF(a), nullptr, nullptr, nullptr, nullptr, 3);
+     }},
+    {"invert", kGrey, kCases[4].exportSide},
+    {"threshold", kGrey, kCases[5].exportSide},
+    {"typeCast0to0", kGrey,
+     [](benchmark::State& state, Size s) {
+       host::Image image = host::Image::of(bench::picture(s, CV_8UC1));
+       for (auto _ : state) typeCast(HOST_REF(image), CV_8UC1);
+     }},
+    {"tintImage", 3 * kGrey, kCases[7].exportSide},
+    {"overlayImages", 3 * kGrey / 2,
+     [](benchmark::State& state, Size s) {
+       host::Image a = host::Image::of(bench::picture(s, CV_8UC1));
+       host::Image b = host::Image::of(flipped(bench::picture(s, CV_8UC1)));
+       for (auto _ : state) overlayImages(HOST_REF(a), 0.5, HOST_REF(b), 0.5);
+     }},
+    {"cropImage", kGrey, kCases[8].exportSide},
+};
+
+void registerPassThrough() {
+  std::set<size_t> sizes;
+  for (const PassThrough& p : kPassThrough) {
+    benchmark::RegisterBenchmark(
+        ("passthrough/" + std::string(p.name) + "/" + std::to_string(p.bytes)).c_str(),
+        [=](benchmark::State& state) { p.run(state, kLarge); })
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    sizes.insert(p.bytes);
+  }
+  for (size_t bytes : sizes)
+    benchmark::RegisterBenchmark(("passthrough/memcpy/" + std::to_string(bytes)).c_str(),
+                                 [=](benchmark::State& state) {
+                                   std::vector<char> from(bytes, 1), to(bytes, 0);
+                                   for (auto _ : state) {
+                                     std::memcpy(to.data(), from.data(), bytes);
+                                     benchmark::DoNotOptimize(to.data());
+                                   }
+                                 })
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+}
+
+const bool registered = [] {
+  for (const Case& c : kCases) registerThreaded(c);
+  registerPassThrough();
+  return true;
+}();
+
+}  // namespace
