@@ -1,5 +1,6 @@
 // Invert and threshold: per-pixel maps of one image.
 #include <cmath>
+#include <opencv2/core/hal/intrin.hpp>
 
 #include "frame/frame.h"
 
@@ -26,6 +27,31 @@ Bounds clampedBounds(Bounds bounds, int type) {
     case CV_16UC1: return within(bounds, 0, 65535);
     case CV_32FC1: return within(bounds, -floatLimit, floatLimit);
     default: return bounds;
+  }
+}
+
+// inRange of an 8-bit image with numeric bounds in one pass at memory speed, with OpenCV's own
+// bounds: each rounded half to even to an integer and saturated, none holding when the lower one
+// lies above the upper one or outside the range.
+void markWithin8(const cv::Mat& view, double lower, double upper, cv::Mat& mask) {
+  const int l = cvRound(lower), u = cvRound(upper);
+  if (l > u || l > 255 || u < 0) return static_cast<void>(mask.setTo(0));
+  const uchar lo = cv::saturate_cast<uchar>(l), hi = cv::saturate_cast<uchar>(u);
+  const bool whole = view.isContinuous() && mask.isContinuous();
+  const int rows = whole ? 1 : view.rows;
+  const int cols = whole ? static_cast<int>(view.total()) : view.cols;
+  for (int y = 0; y < rows; ++y) {
+    const uchar* in = view.ptr<uchar>(y);
+    uchar* out = mask.ptr<uchar>(y);
+    int x = 0;
+#if CV_SIMD128
+    const cv::v_uint8x16 vlo = cv::v_setall_u8(lo), vhi = cv::v_setall_u8(hi);
+    for (; x + 16 <= cols; x += 16) {
+      const cv::v_uint8x16 v = cv::v_load(in + x);
+      cv::v_store(out + x, (v >= vlo) & (v <= vhi));
+    }
+#endif
+    for (; x < cols; ++x) out[x] = in[x] >= lo && in[x] <= hi ? 255 : 0;
   }
 }
 
@@ -78,7 +104,9 @@ int32_t threshold(ImageHandle* handle, int32_t* width, int32_t* height, PixelTyp
     return computeResult(image, view.rows, view.cols, CV_8UC1, [&](cv::Mat& mask) {
       // A bound that is not a number holds for no pixel (OpenCV would round it to an arbitrary
       // integer for integer types); an image without buffer has no pixel to test.
-      if (bounds.numbers() && !view.empty())
+      if (bounds.numbers() && !view.empty() && view.type() == CV_8UC1)
+        markWithin8(view, bounds.lower, bounds.upper, mask);
+      else if (bounds.numbers() && !view.empty())
         cv::inRange(view, cv::Scalar(bounds.lower), cv::Scalar(bounds.upper), mask);
       else
         mask.setTo(0);
