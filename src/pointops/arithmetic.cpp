@@ -2,6 +2,7 @@
 // and in the value that stands in for a missing second image.
 #include <algorithm>
 #include <cmath>
+#include <opencv2/core/hal/intrin.hpp>
 
 #include "frame/frame.h"
 #include "pointops/values.h"
@@ -112,6 +113,48 @@ bool neutralStepKeeps(const Operation& operation, int depth, double value) {
   return !(&operation == &kAdd && depth >= CV_32F && negativeZero);
 }
 
+// Adding or subtracting on 8-bit images, both steps in one pass at memory speed: each element
+// a ± b, then ± value, saturated after each step (value an integer of 0 to 255, as stored). b is
+// empty without a second image (its neutral 0 changes nothing). All three are continuous.
+template <bool kAdding>
+void saturatingSteps8(const cv::Mat& a, const cv::Mat& b, double value, cv::Mat& d) {
+  const size_t n = a.total();
+  const uchar* left = a.ptr<uchar>();
+  const uchar* right = b.empty() ? nullptr : b.ptr<uchar>();
+  uchar* out = d.ptr<uchar>();
+  const uchar s = cv::saturate_cast<uchar>(value);
+  size_t x = 0;
+#if CV_SIMD128
+  // The 8-bit vector sum and difference saturate.
+  const cv::v_uint8x16 vs = cv::v_setall_u8(s);
+  for (; x + 16 <= n; x += 16) {
+    cv::v_uint8x16 v = cv::v_load(left + x);
+    if (right) v = kAdding ? v + cv::v_load(right + x) : v - cv::v_load(right + x);
+    cv::v_store(out + x, kAdding ? v + vs : v - vs);
+  }
+#endif
+  for (; x < n; ++x) {
+    int v = left[x];
+    if (right) v = cv::saturate_cast<uchar>(kAdding ? v + right[x] : v - right[x]);
+    out[x] = cv::saturate_cast<uchar>(kAdding ? v + s : v - s);
+  }
+}
+
+// The one-pass form where it applies: 8-bit add and subtract on continuous images.
+bool stepsInOnePass(const Operation& operation, const cv::Mat& a, const cv::Mat& b, double value,
+                    cv::Mat& d) {
+  const bool adding = &operation == &kAdd;
+  if ((!adding && &operation != &kSubtract) || a.type() != CV_8UC1 || !a.isContinuous() ||
+      !(b.empty() || b.isContinuous()) || !d.isContinuous() || d.size != a.size ||
+      d.type() != a.type())
+    return false;
+  if (adding)
+    saturatingSteps8<true>(a, b, value, d);
+  else
+    saturatingSteps8<false>(a, b, value, d);
+  return true;
+}
+
 // result = op(op(first, second), scalar), each step saturated on its own.
 int32_t combine(const Operation& operation, const ImageRef& first, const ImageRef& second,
                 double scalar) {
@@ -133,6 +176,7 @@ int32_t combine(const Operation& operation, const ImageRef& first, const ImageRe
     if (a.empty()) return int32_t{kNoData};
     const double value = storedValue(scalar, a.type());
     return computeResult(first, a.rows, a.cols, a.type(), [&](cv::Mat& d) {
+      if (stepsInOnePass(operation, a, b, value, d)) return;
       if (b.empty() && neutralStepKeeps(operation, a.depth(), value))
         return applyValue(operation, a, value, d);
       d.create(a.size(), a.type());
