@@ -55,6 +55,18 @@ void markWithin8(const cv::Mat& view, double lower, double upper, cv::Mat& mask)
   }
 }
 
+// Every bit of a continuous 8-bit image flipped (255 - v for each channel), in one pass.
+void flipBits8(const cv::Mat& view, cv::Mat& out) {
+  const size_t n = view.total() * view.channels();
+  const uchar* in = view.ptr<uchar>();
+  uchar* to = out.ptr<uchar>();
+  size_t x = 0;
+#if CV_SIMD128
+  for (; x + 16 <= n; x += 16) cv::v_store(to + x, ~cv::v_load(in + x));
+#endif
+  for (; x < n; ++x) to[x] = static_cast<uchar>(~in[x]);
+}
+
 }  // namespace
 
 extern "C" {
@@ -71,7 +83,8 @@ int32_t invert(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* 
     }
     // The largest 8-bit value carried into the image's type: 255, 255 x 256, or 255 per channel.
     // One element converted gives it, as every element of a full matrix would.
-    const cv::Mat maximum = convertImage(cv::Mat(1, 1, CV_8UC1, cv::Scalar(255)), view.type());
+    uchar largest = 255;
+    const cv::Mat maximum = convertImage(cv::Mat(1, 1, CV_8UC1, &largest), view.type());
     if (maximum.empty() || view.empty()) return int32_t{kNoData};
     // The converted types of this branch are 8-bit (0, 16) or 16-bit (2).
     cv::Scalar value;
@@ -82,7 +95,10 @@ int32_t invert(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* 
     }
     return computeResult(image, view.rows, view.cols, view.type(), [&](cv::Mat& inverted) {
       // 255 - v is every bit of an 8-bit v flipped.
-      if (allBits)
+      if (allBits && view.isContinuous() && inverted.isContinuous() && inverted.size == view.size &&
+          inverted.type() == view.type())
+        flipBits8(view, inverted);
+      else if (allBits)
         cv::bitwise_not(view, inverted);
       else
         cv::subtract(value, view, inverted, cv::noArray(), -1);
