@@ -45,11 +45,21 @@ void markWithin8(const cv::Mat& view, double lower, double upper, cv::Mat& mask)
     uchar* out = mask.ptr<uchar>(y);
     int x = 0;
 #if CV_SIMD128
-    const cv::v_uint8x16 vlo = cv::v_setall_u8(lo), vhi = cv::v_setall_u8(hi);
-    for (; x + 16 <= cols; x += 16) {
-      const cv::v_uint8x16 v = cv::v_load(in + x);
-      cv::v_store(out + x, (v >= vlo) & (v <= vhi));
+    // lo <= v <= hi exactly when v - lo, wrapped, is at most hi - lo: then the saturated
+    // difference from hi - lo is 0.
+    const cv::v_uint8x16 vlo = cv::v_setall_u8(lo), span = cv::v_setall_u8(hi - lo),
+                         zero = cv::v_setzero_u8();
+    auto mark = [&](const cv::v_uint8x16& v) { return (cv::v_sub_wrap(v, vlo) - span) == zero; };
+    // Four vectors loaded before any is stored: a store then never waits for the next load.
+    for (; x + 64 <= cols; x += 64) {
+      const cv::v_uint8x16 a = cv::v_load(in + x), b = cv::v_load(in + x + 16),
+                           c = cv::v_load(in + x + 32), d = cv::v_load(in + x + 48);
+      cv::v_store(out + x, mark(a));
+      cv::v_store(out + x + 16, mark(b));
+      cv::v_store(out + x + 32, mark(c));
+      cv::v_store(out + x + 48, mark(d));
     }
+    for (; x + 16 <= cols; x += 16) cv::v_store(out + x, mark(cv::v_load(in + x)));
 #endif
     for (; x < cols; ++x) out[x] = in[x] >= lo && in[x] <= hi ? 255 : 0;
   }
