@@ -17,51 +17,57 @@ UNDISTORT_TARGET = 0.2
 OVERHEAD_TARGET = 0.5  # µs per call on a 1x1 image beyond its log lines
 THROUGHPUT_TARGET = 0.9  # export throughput ÷ bare throughput, every thread count and size
 PASS_TARGET = 1.3  # pass-through export ÷ memcpy of as many bytes, at 1920x1080
-THREADS = re.compile(r"^threads/(?P<case>[^/]+)/(?P<side>export|baseline)/(?P<size>[^/]+)/.*threads:(?P<n>\d+)$")
+THREADS = re.compile(r"^threads/(?P<case>[^/]+)/(?P<size>[^/]+)/.*threads:(?P<n>\d+)$")
 PASS = re.compile(r"^passthrough/(?P<case>[^/]+)/(?P<bytes>\d+)$")
 
 
 def medians(path, field="real_time"):
     """Median time in µs per benchmark name (real time, or CPU time with field="cpu_time"); with
-    several threads, per call of all threads together."""
+    several threads, per call of all threads together. Counters in µs (names ending in _us) come
+    as they are."""
     out = {}
     for run in json.load(open(path))["benchmarks"]:
         if run.get("run_type") == "aggregate" and run.get("aggregate_name") != "median":
             continue
         name = run.get("run_name", run["name"]).replace("/real_time", "").replace("/min_time:0.050", "")
+        if field.endswith("_us"):
+            if field in run:
+                out[name] = run[field]
+            continue
         unit = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[run["time_unit"]]
         out[name] = run[field] * unit
     return out
 
 
-def threads_section(times):
-    """Export throughput ÷ bare throughput per case, size and thread count."""
+def threads_section(mine, bare):
+    """Export throughput ÷ bare throughput per case, size and thread count: the two sides ran in
+    the same benchmark, alternating in every thread (µs of one call in one thread)."""
     rows, counts = {}, set()
-    for name, micro in times.items():
+    for name, micro in mine.items():
         m = THREADS.match(name)
-        if m:
-            rows.setdefault((m["case"], m["size"]), {})[(m["side"], int(m["n"]))] = micro
+        if m and name in bare:
+            rows.setdefault((m["case"], m["size"]), {})[int(m["n"])] = (micro, bare[name])
             counts.add(int(m["n"]))
     if not rows:
         return [], []
     counts = sorted(counts)
     order = {"320x240": 0, "640x480": 1, "1920x1080": 2}
-    lines = ["", f"Throughput with host threads (each with its own images): export ÷ bare OpenCV plus "
-             f"one copy (≥ {THROUGHPUT_TARGET} is the target; µs per call of all threads together "
-             f"in brackets, export / bare).", "",
+    lines = ["", f"Throughput with host threads (each with its own images), export ÷ bare OpenCV plus "
+             f"one copy (≥ {THROUGHPUT_TARGET} is the target). In brackets the µs of one call in "
+             f"one thread, export / bare; the two alternate in every thread.", "",
              "| case | size | " + " | ".join(f"{n} thr." for n in counts) + " | verdict |",
              "|---|---|" + "---:|" * len(counts) + "---|"]
     misses = []
     for (case, size) in sorted(rows, key=lambda k: (k[0], order.get(k[1], 9))):
         cells, worst = [], None
         for n in counts:
-            mine, bare = rows[(case, size)].get(("export", n)), rows[(case, size)].get(("baseline", n))
-            if not mine or not bare:
+            if n not in rows[(case, size)]:
                 cells.append("—")
                 continue
-            ratio = bare / mine
+            m, b = rows[(case, size)][n]
+            ratio = b / m
             worst = ratio if worst is None else min(worst, ratio)
-            cells.append(f"{ratio:.2f} ({mine:.2f}/{bare:.2f})")
+            cells.append(f"{ratio:.2f} ({m:.2f}/{b:.2f})")
         ok = worst is not None and worst >= THROUGHPUT_TARGET
         if not ok:
             misses.append(f"{case} {size}")
@@ -130,7 +136,9 @@ def main(path, out, quiet_path=None):
         lines += [f"| {name} (OCUVEX_LOG=off) | {micro:.3f} |" for name, micro in sorted(quiet.items())]
 
     # The rows with host threads and the pass-through rows run with OCUVEX_LOG=off (in QUIET.json).
-    thread_lines, thread_misses = threads_section({**times, **quiet})
+    mine = {**medians(path, "export_us"), **(medians(quiet_path, "export_us") if quiet_path else {})}
+    bare = {**medians(path, "baseline_us"), **(medians(quiet_path, "baseline_us") if quiet_path else {})}
+    thread_lines, thread_misses = threads_section(mine, bare)
     pass_lines, pass_misses = pass_section({**times, **quiet})
     quiet = {k: v for k, v in quiet.items() if not THREADS.match(k) and not PASS.match(k)}
     lines += thread_lines + pass_lines

@@ -1,10 +1,13 @@
 // Many host threads at once, each calling one export on its own images, against the same threads
-// doing the bare OpenCV calls plus one copy of the result into a new buffer. Names:
-// "threads/<case>/<export|baseline>/<size>/threads:<n>"; bench/table.py pairs them.
+// doing the bare OpenCV calls plus one copy of the result into a new buffer, both measured in the
+// same benchmark: "threads/<case>/<size>/threads:<n>" with the counters export_us and baseline_us.
 // Pass-through exports at 1920x1080 against a memcpy that reads and writes as many bytes:
-// "passthrough/<case>" and "passthrough/memcpy/<bytes>".
+// "passthrough/<case>/<bytes>" and "passthrough/memcpy/<bytes>". bench/table.py reads both.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <opencv2/imgproc.hpp>
 #include <set>
 #include <thread>
@@ -48,7 +51,9 @@ void greyToFloat(const cv::Mat& input, cv::Mat& wide, cv::Mat& out) {
 // A colour picture (type 16): tint keeps its type, so repeated calls do the same work.
 cv::Mat colourPicture(Size s) { return bench::picture(s, CV_8UC3); }
 
-using Side = void (*)(benchmark::State&, Size);
+// One call of a side, on the images of the thread that made it.
+using Call = std::function<void()>;
+using Side = Call (*)(Size);
 
 struct Case {
   const char* name;
@@ -60,255 +65,286 @@ struct Case {
 // or size put the input back before each call on both sides (bench::restore).
 const Case kCases[] = {
     {"setValues",
-     [](benchmark::State& state, Size s) {
+     [](Size s) -> Call {
        const cv::Mat input = bench::picture(s, CV_8UC1);
-       host::Image image = host::Image::of(input);
-       for (auto _ : state) setValues(HOST_REF(image), input.data);
+       auto image = std::make_shared<host::Image>(host::Image::of(input));
+       return [=]() mutable { setValues(HOST_REF(*image), input.data); };
      },
-     [](benchmark::State& state, Size s) {
+     [](Size s) -> Call {
        const cv::Mat input = bench::picture(s, CV_8UC1);
        cv::Mat buffer;
-       for (auto _ : state) {
+       return [=]() mutable {
          buffer.release();
          bench::copyResult(input, buffer);
-       }
+       };
      }},
     {"getValues",
-     [](benchmark::State& state, Size s) {
-       host::Image image = host::Image::of(bench::picture(s, CV_8UC1));
+     [](Size s) -> Call {
+       auto image = std::make_shared<host::Image>(host::Image::of(bench::picture(s, CV_8UC1)));
        cv::Mat out(s.height, s.width, CV_8UC1);
-       for (auto _ : state) getValues(HOST_REF(image), out.data);
+       return [=]() mutable { getValues(HOST_REF(*image), out.data); };
      },
-     [](benchmark::State& state, Size s) {
+     [](Size s) -> Call {
        const cv::Mat input = bench::picture(s, CV_8UC1);
        cv::Mat out(s.height, s.width, CV_8UC1);
-       for (auto _ : state) input.copyTo(out);
+       return [=]() mutable { input.copyTo(out); };
      }},
     {"addImages+image",
-     [](benchmark::State& state, Size s) {
-       host::Image a = host::Image::of(bench::picture(s, CV_8UC1));
-       host::Image b = host::Image::of(flipped(bench::picture(s, CV_8UC1)));
-       for (auto _ : state) addImages(HOST_REF(a), HOST_REF(b), 3);
+     [](Size s) -> Call {
+       auto a = std::make_shared<host::Image>(host::Image::of(bench::picture(s, CV_8UC1)));
+       auto b = std::make_shared<host::Image>(host::Image::of(flipped(bench::picture(s, CV_8UC1))));
+       return [=]() mutable { addImages(HOST_REF(*a), HOST_REF(*b), 3); };
      },
-     [](benchmark::State& state, Size s) {
+     [](Size s) -> Call {
        const cv::Mat a = bench::picture(s, CV_8UC1), b = flipped(a);
        cv::Mat d, buffer;
-       for (auto _ : state) {
+       return [=]() mutable {
          cv::add(a, b, d);
          cv::add(d, cv::Scalar(3), d);
          buffer.release();
          bench::copyResult(d, buffer);
-       }
+       };
      }},
     {"addImages+scalar",
-     [](benchmark::State& state, Size s) {
-       host::Image a = host::Image::of(bench::picture(s, CV_8UC1));
-       for (auto _ : state) addImages(HOST_REF(a), nullptr, nullptr, nullptr, nullptr, 3);
+     [](Size s) -> Call {
+       auto a = std::make_shared<host::Image>(host::Image::of(bench::picture(s, CV_8UC1)));
+       return [=]() mutable { addImages(HOST_REF(*a), nullptr, nullptr, nullptr, nullptr, 3); };
      },
-     [](benchmark::State& state, Size s) {
+     [](Size s) -> Call {
        const cv::Mat a = bench::picture(s, CV_8UC1);
        cv::Mat d, buffer;
-       for (auto _ : state) {
+       return [=]() mutable {
          cv::add(a, cv::Scalar(3), d);
          buffer.release();
          bench::copyResult(d, buffer);
-       }
+       };
      }},
     {"invert",
-     [](benchmark::State& state, Size s) {
-       host::Image image = host::Image::of(bench::picture(s, CV_8UC1));
-       for (auto _ : state) invert(HOST_REF(image));
+     [](Size s) -> Call {
+       auto image = std::make_shared<host::Image>(host::Image::of(bench::picture(s, CV_8UC1)));
+       return [=]() mutable { invert(HOST_REF(*image)); };
      },
-     [](benchmark::State& state, Size s) {
+     [](Size s) -> Call {
        const cv::Mat a = bench::picture(s, CV_8UC1);
        cv::Mat d, buffer;
-       for (auto _ : state) {
+       return [=]() mutable {
          cv::subtract(cv::Scalar(255), a, d);
          buffer.release();
          bench::copyResult(d, buffer);
-       }
+       };
      }},
     // The mask of a mask is the same work: inRange's cost does not depend on the values.
     {"threshold",
-     [](benchmark::State& state, Size s) {
-       host::Image image = host::Image::of(bench::picture(s, CV_8UC1));
-       for (auto _ : state) threshold(HOST_REF(image), 50, 200);
+     [](Size s) -> Call {
+       auto image = std::make_shared<host::Image>(host::Image::of(bench::picture(s, CV_8UC1)));
+       return [=]() mutable { threshold(HOST_REF(*image), 50, 200); };
      },
-     [](benchmark::State& state, Size s) {
+     [](Size s) -> Call {
        const cv::Mat a = bench::picture(s, CV_8UC1);
        cv::Mat d, buffer;
-       for (auto _ : state) {
+       return [=]() mutable {
          cv::inRange(a, cv::Scalar(50), cv::Scalar(200), d);
          buffer.release();
          bench::copyResult(d, buffer);
-       }
+       };
      }},
     {"typeCast0to5",
-     [](benchmark::State& state, Size s) {
+     [](Size s) -> Call {
        const cv::Mat input = bench::picture(s, CV_8UC1);
-       host::Image image = host::Image::of(input);
-       for (auto _ : state) {
-         bench::restore(image, input);
-         typeCast(HOST_REF(image), CV_32FC1);
-       }
+       auto image = std::make_shared<host::Image>(host::Image::of(input));
+       return [=]() mutable {
+         bench::restore(*image, input);
+         typeCast(HOST_REF(*image), CV_32FC1);
+       };
      },
-     [](benchmark::State& state, Size s) {
+     [](Size s) -> Call {
        const cv::Mat input = bench::picture(s, CV_8UC1);
        cv::Mat work, wide, d, buffer;
-       for (auto _ : state) {
+       return [=]() mutable {
          bench::restore(work, input);
          greyToFloat(work, wide, d);
          buffer.release();
          bench::copyResult(d, buffer);
-       }
+       };
      }},
     {"tintImage",
-     [](benchmark::State& state, Size s) {
-       host::Image image = host::Image::of(colourPicture(s));
-       for (auto _ : state) tintImage(HOST_REF(image), 5);
+     [](Size s) -> Call {
+       auto image = std::make_shared<host::Image>(host::Image::of(colourPicture(s)));
+       return [=]() mutable { tintImage(HOST_REF(*image), 5); };
      },
-     [](benchmark::State& state, Size s) {
+     [](Size s) -> Call {
        const cv::Mat a = colourPicture(s);
        cv::Mat d, buffer;
-       for (auto _ : state) {
+       return [=]() mutable {
          cv::multiply(a, cv::Scalar(0, 1, 1), d);
          buffer.release();
          bench::copyResult(d, buffer);
-       }
+       };
      }},
     // The whole picture as the rectangle: every call the same work.
     {"cropImage",
-     [](benchmark::State& state, Size s) {
-       host::Image image = host::Image::of(bench::picture(s, CV_8UC1));
+     [](Size s) -> Call {
+       auto image = std::make_shared<host::Image>(host::Image::of(bench::picture(s, CV_8UC1)));
        const int32_t corners[4] = {0, 0, s.width, s.height};
-       for (auto _ : state) cropImage(HOST_REF(image), corners);
+       return [=]() mutable { cropImage(HOST_REF(*image), corners); };
      },
-     [](benchmark::State& state, Size s) {
+     [](Size s) -> Call {
        const cv::Mat a = bench::picture(s, CV_8UC1);
        cv::Mat buffer;
-       for (auto _ : state) {
+       return [=]() mutable {
          buffer.release();
          bench::copyResult(cv::Mat(a, cv::Rect(0, 0, s.width, s.height)), buffer);
-       }
+       };
      }},
     {"ROIFromMask",
-     [](benchmark::State& state, Size s) {
-       host::Image image = host::Image::of(bench::picture(s, CV_8UC1));
-       host::Image mask = host::Image::of(leftHalf(s));
-       for (auto _ : state) ROIFromMask(HOST_REF(image), HOST_REF(mask));
+     [](Size s) -> Call {
+       auto image = std::make_shared<host::Image>(host::Image::of(bench::picture(s, CV_8UC1)));
+       auto mask = std::make_shared<host::Image>(host::Image::of(leftHalf(s)));
+       return [=]() mutable { ROIFromMask(HOST_REF(*image), HOST_REF(*mask)); };
      },
-     [](benchmark::State& state, Size s) {
+     [](Size s) -> Call {
        const cv::Mat a = bench::picture(s, CV_8UC1), mask = leftHalf(s);
        cv::Mat d, buffer;
-       for (auto _ : state) {
+       return [=]() mutable {
          d.create(a.size(), a.type());
          d.setTo(0);
          a.copyTo(d, mask);
          buffer.release();
          bench::copyResult(d, buffer);
-       }
+       };
      }},
     {"statistics",
-     [](benchmark::State& state, Size s) {
-       host::Image image = host::Image::of(bench::picture(s, CV_8UC1));
-       host::Image mask = host::Image::of(leftHalf(s));
-       double mean, deviation, minimum, maximum, count;
-       for (auto _ : state)
-         statistics(HOST_REF(image), HOST_REF(mask), &mean, &deviation, &minimum, &maximum, &count);
+     [](Size s) -> Call {
+       auto image = std::make_shared<host::Image>(host::Image::of(bench::picture(s, CV_8UC1)));
+       auto mask = std::make_shared<host::Image>(host::Image::of(leftHalf(s)));
+       double mean = 0, deviation = 0, minimum = 0, maximum = 0, count = 0;
+       return [=]() mutable {
+         statistics(HOST_REF(*image), HOST_REF(*mask), &mean, &deviation, &minimum, &maximum,
+                    &count);
+       };
      },
-     [](benchmark::State& state, Size s) {
+     [](Size s) -> Call {
        const cv::Mat a = bench::picture(s, CV_8UC1), mask = leftHalf(s);
-       for (auto _ : state) {
+       return [=]() mutable {
          double minimum, maximum;
          cv::Scalar mean, deviation;
          cv::minMaxLoc(a, &minimum, &maximum, nullptr, nullptr, mask);
          cv::meanStdDev(a, mean, deviation, mask);
          benchmark::DoNotOptimize(minimum + maximum + mean[0] + deviation[0] +
                                   cv::countNonZero(mask));
-       }
+       };
      }},
     {"extractLine",
-     [](benchmark::State& state, Size s) {
-       host::Image image = host::Image::of(bench::picture(s, CV_8UC1));
+     [](Size s) -> Call {
+       auto image = std::make_shared<host::Image>(host::Image::of(bench::picture(s, CV_8UC1)));
        const int32_t line[4] = {0, 0, s.width - 1, s.height - 1};
        std::vector<double> profile(s.width + s.height);
        int32_t count = 0;
-       for (auto _ : state) extractLine(HOST_REF(image), line, 8, profile.data(), &count);
+       return [=]() mutable { extractLine(HOST_REF(*image), line, 8, profile.data(), &count); };
      },
-     [](benchmark::State& state, Size s) {
+     [](Size s) -> Call {
        const cv::Mat a = bench::picture(s, CV_8UC1);
        std::vector<double> profile(s.width + s.height);
-       for (auto _ : state) {
+       return [=]() mutable {
          cv::LineIterator position(a, cv::Point(0, 0), cv::Point(s.width - 1, s.height - 1), 8);
          for (int i = 0; i < position.count; ++i, ++position) profile[i] = **position;
          benchmark::DoNotOptimize(profile.data());
-       }
+       };
      }},
     {"blur",
-     [](benchmark::State& state, Size s) {
-       host::Image image = host::Image::of(bench::picture(s, CV_8UC1));
-       for (auto _ : state) blur(HOST_REF(image), 5, 5);
+     [](Size s) -> Call {
+       auto image = std::make_shared<host::Image>(host::Image::of(bench::picture(s, CV_8UC1)));
+       return [=]() mutable { blur(HOST_REF(*image), 5, 5); };
      },
-     [](benchmark::State& state, Size s) {
+     [](Size s) -> Call {
        cv::Mat image = bench::picture(s, CV_8UC1), smoothed;
-       for (auto _ : state) {
+       return [=]() mutable {
          cv::blur(image, smoothed, cv::Size(5, 5), cv::Point(-1, -1), cv::BORDER_REFLECT_101);
          smoothed.copyTo(image);
-       }
+       };
      }},
     {"canny",
-     [](benchmark::State& state, Size s) {
+     [](Size s) -> Call {
        const cv::Mat input = bench::picture(s, CV_8UC1);
-       host::Image image = host::Image::of(input);
-       for (auto _ : state) {
-         bench::restore(image, input);
-         canny(HOST_REF(image), 50, 150);
-       }
+       auto image = std::make_shared<host::Image>(host::Image::of(input));
+       return [=]() mutable {
+         bench::restore(*image, input);
+         canny(HOST_REF(*image), 50, 150);
+       };
      },
-     [](benchmark::State& state, Size s) {
+     [](Size s) -> Call {
        const cv::Mat input = bench::picture(s, CV_8UC1);
        cv::Mat work, edges, buffer;
-       for (auto _ : state) {
+       return [=]() mutable {
          bench::restore(work, input);
          cv::Canny(work, edges, 50, 150, 3, false);
          buffer.release();
          bench::copyResult(edges, buffer);
-       }
+       };
      }},
     {"resize",
-     [](benchmark::State& state, Size s) {
+     [](Size s) -> Call {
        const cv::Mat input = bench::picture(s, CV_8UC1);
-       host::Image image = host::Image::of(input);
+       auto image = std::make_shared<host::Image>(host::Image::of(input));
        const int32_t w = s.width / 2, h = s.height / 2;
-       for (auto _ : state) {
-         bench::restore(image, input);
-         resize(HOST_REF(image), &w, &h, cv::INTER_LINEAR);
-       }
+       return [=]() mutable {
+         bench::restore(*image, input);
+         resize(HOST_REF(*image), &w, &h, cv::INTER_LINEAR);
+       };
      },
-     [](benchmark::State& state, Size s) {
+     [](Size s) -> Call {
        const cv::Mat input = bench::picture(s, CV_8UC1);
        cv::Mat work, resized, buffer;
-       for (auto _ : state) {
+       return [=]() mutable {
          bench::restore(work, input);
          cv::resize(work, resized, cv::Size(s.width / 2, s.height / 2), 0, 0, cv::INTER_LINEAR);
          buffer.release();
          bench::copyResult(resized, buffer);
-       }
+       };
      }},
 };
 
 std::string sizeText(Size s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
-void registerThreaded(const Case& c) {
-  for (Size s : kThreadSizes)
-    for (const char* side : {"export", "baseline"}) {
-      const Side run = std::string(side) == "export" ? c.exportSide : c.baseline;
-      auto* b = benchmark::RegisterBenchmark(
-          ("threads/" + std::string(c.name) + "/" + side + "/" + sizeText(s)).c_str(),
-          [=](benchmark::State& state) { run(state, s); });
-      b->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.05);
-      for (int n : threadCounts()) b->Threads(n);
+// In every thread, runs of export calls and runs of bare calls alternate (which goes first
+// alternates too), so that load from elsewhere on the shared machine falls on both sides alike.
+// Counters: the µs of one call of each side in one thread, averaged over the threads.
+void runPaired(benchmark::State& state, const Case& c, Size s) {
+  Call mine = c.exportSide(s), bare = c.baseline(s);
+  const int pixels = s.width * s.height;
+  const int run = pixels <= 320 * 240 ? 8 : pixels <= 640 * 480 ? 2 : 1;
+  using Clock = std::chrono::steady_clock;
+  Clock::duration mineTime{}, bareTime{};
+  int64_t calls = 0;
+  // Half of the threads start with the bare calls, so that at any time some threads run either.
+  bool mineFirst = state.thread_index() % 2 == 0;
+  for (auto _ : state) {
+    for (int side = 0; side < 2; ++side) {
+      const bool ofMine = (side == 0) == mineFirst;
+      const Clock::time_point start = Clock::now();
+      for (int i = 0; i < run; ++i) ofMine ? mine() : bare();
+      (ofMine ? mineTime : bareTime) += Clock::now() - start;
     }
+    calls += run;
+    mineFirst = !mineFirst;
+  }
+  const auto perCall = [&](Clock::duration total) {
+    return std::chrono::duration<double, std::micro>(total).count() / std::max<int64_t>(1, calls);
+  };
+  state.counters["export_us"] =
+      benchmark::Counter(perCall(mineTime), benchmark::Counter::kAvgThreads);
+  state.counters["baseline_us"] =
+      benchmark::Counter(perCall(bareTime), benchmark::Counter::kAvgThreads);
+}
+
+void registerThreaded(const Case& c) {
+  for (Size s : kThreadSizes) {
+    auto* b =
+        benchmark::RegisterBenchmark(("threads/" + std::string(c.name) + "/" + sizeText(s)).c_str(),
+                                     [&c, s](benchmark::State& state) { runPaired(state, c, s); });
+    b->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.05);
+    for (int n : threadCounts()) b->Threads(n);
+  }
 }
 
 // Pass-through exports at 1920x1080, each with the bytes it reads and writes.
@@ -327,23 +363,24 @@ const PassThrough kPassThrough[] = {
     {"addImages+image", 3 * kGrey / 2, kCases[2].exportSide},
     {"addImages+scalar", kGrey, kCases[3].exportSide},
     {"subtractImages+scalar", kGrey,
-     [](benchmark::State& state, Size s) {
-       host::Image a = host::Image::of(bench::picture(s, CV_8UC1));
-       for (auto _ : state) subtractImages(HOST_REF(a), nullptr, nullptr, nullptr, nullptr, 3);
+     [](Size s) -> Call {
+       auto a = std::make_shared<host::Image>(host::Image::of(bench::picture(s, CV_8UC1)));
+       return
+           [=]() mutable { subtractImages(HOST_REF(*a), nullptr, nullptr, nullptr, nullptr, 3); };
      }},
     {"invert", kGrey, kCases[4].exportSide},
     {"threshold", kGrey, kCases[5].exportSide},
     {"typeCast0to0", kGrey,
-     [](benchmark::State& state, Size s) {
-       host::Image image = host::Image::of(bench::picture(s, CV_8UC1));
-       for (auto _ : state) typeCast(HOST_REF(image), CV_8UC1);
+     [](Size s) -> Call {
+       auto image = std::make_shared<host::Image>(host::Image::of(bench::picture(s, CV_8UC1)));
+       return [=]() mutable { typeCast(HOST_REF(*image), CV_8UC1); };
      }},
     {"tintImage", 3 * kGrey, kCases[7].exportSide},
     {"overlayImages", 3 * kGrey / 2,
-     [](benchmark::State& state, Size s) {
-       host::Image a = host::Image::of(bench::picture(s, CV_8UC1));
-       host::Image b = host::Image::of(flipped(bench::picture(s, CV_8UC1)));
-       for (auto _ : state) overlayImages(HOST_REF(a), 0.5, HOST_REF(b), 0.5);
+     [](Size s) -> Call {
+       auto a = std::make_shared<host::Image>(host::Image::of(bench::picture(s, CV_8UC1)));
+       auto b = std::make_shared<host::Image>(host::Image::of(flipped(bench::picture(s, CV_8UC1))));
+       return [=]() mutable { overlayImages(HOST_REF(*a), 0.5, HOST_REF(*b), 0.5); };
      }},
     {"cropImage", kGrey, kCases[8].exportSide},
 };
@@ -353,7 +390,10 @@ void registerPassThrough() {
   for (const PassThrough& p : kPassThrough) {
     benchmark::RegisterBenchmark(
         ("passthrough/" + std::string(p.name) + "/" + std::to_string(p.bytes)).c_str(),
-        [=](benchmark::State& state) { p.run(state, kLarge); })
+        [=](benchmark::State& state) {
+          Call call = p.run(kLarge);
+          for (auto _ : state) call();
+        })
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();
     sizes.insert(p.bytes);
