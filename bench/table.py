@@ -102,6 +102,14 @@ def main(path, out, quiet_path=None):
     times = medians(path)
     quiet = medians(quiet_path) if quiet_path else {}
     quiet_cpu = medians(quiet_path, "cpu_time") if quiet_path else {}
+    # The rows with host threads and the pass-through rows run with OCUVEX_LOG=off (in QUIET.json).
+    thread_mine = {**medians(path, "export_us"),
+                   **(medians(quiet_path, "export_us") if quiet_path else {})}
+    thread_bare = {**medians(path, "baseline_us"),
+                   **(medians(quiet_path, "baseline_us") if quiet_path else {})}
+    passing = {**times, **quiet}
+    times = {k: v for k, v in times.items() if not THREADS.match(k) and not PASS.match(k)}
+    quiet = {k: v for k, v in quiet.items() if not THREADS.match(k) and not PASS.match(k)}
     pairs, other = {}, []
     for name, micro in times.items():
         if THREADS.match(name) or PASS.match(name):
@@ -135,12 +143,8 @@ def main(path, out, quiet_path=None):
         lines += [f"| {name} | {micro:.3f} |" for name, micro in sorted(other)]
         lines += [f"| {name} (OCUVEX_LOG=off) | {micro:.3f} |" for name, micro in sorted(quiet.items())]
 
-    # The rows with host threads and the pass-through rows run with OCUVEX_LOG=off (in QUIET.json).
-    mine = {**medians(path, "export_us"), **(medians(quiet_path, "export_us") if quiet_path else {})}
-    bare = {**medians(path, "baseline_us"), **(medians(quiet_path, "baseline_us") if quiet_path else {})}
-    thread_lines, thread_misses = threads_section(mine, bare)
-    pass_lines, pass_misses = pass_section({**times, **quiet})
-    quiet = {k: v for k, v in quiet.items() if not THREADS.match(k) and not PASS.match(k)}
+    thread_lines, thread_misses = threads_section(thread_mine, thread_bare)
+    pass_lines, pass_misses = pass_section(passing)
     lines += thread_lines + pass_lines
 
     lines += ["", "| target | measured | verdict |", "|---|---|---|"]

@@ -68,16 +68,26 @@ class LineText {
   size_t size_ = 0;
 };
 
-void logAllocation(int64_t width, int64_t height, int32_t type, int64_t handle) {
+// Writes the line that build puts together, as logLine does; when the console is silenced the
+// line is not even put together.
+template <class Build>
+void logBuilt(Build&& build) {
+  if (!kLoggingOn) return;
   LineText line;
-  line << "allocated memory for " << width * height * bitsPerPixel(type) << " bits for a type "
-       << int64_t{type} << " image at pointer ";
-  logLine(line.handle(handle).view());
+  build(line);
+  logLine(line.view());
+}
+
+void logAllocation(int64_t width, int64_t height, int32_t type, int64_t handle) {
+  logBuilt([&](LineText& line) {
+    line << "allocated memory for " << width * height * bitsPerPixel(type) << " bits for a type "
+         << int64_t{type} << " image at pointer ";
+    line.handle(handle);
+  });
 }
 
 void logView(int64_t handle) {
-  LineText line;
-  logLine((line << "pointer to read from ").handle(handle).view());
+  logBuilt([&](LineText& line) { (line << "pointer to read from ").handle(handle); });
 }
 
 }  // namespace
@@ -201,8 +211,9 @@ int32_t freeBuffer(ImageHandle* handle) {
   const size_t bytes = registry::remove(addressFromHandle(old));
   recycling::giveBack(addressFromHandle(old), bytes);
   *handle = 0;
-  LineText line;
-  logLine((line << "memory freed which was allocated at pointer ").handle(old).view());
+  logBuilt([&](LineText& line) {
+    (line << "memory freed which was allocated at pointer ").handle(old);
+  });
   return kOk;
 }
 
@@ -315,10 +326,10 @@ cv::Mat colour(const cv::Mat& input, int code) {
 cv::Mat convertImage(const cv::Mat& input, int32_t targetType) {
   const Limits l = limits();
   const int32_t source = input.type();
-  LineText line;
-  logLine((line << "Starting conversion from type " << int64_t{source} << " to type "
-                << int64_t{targetType})
-              .view());
+  logBuilt([&](LineText& line) {
+    line << "Starting conversion from type " << int64_t{source} << " to type "
+         << int64_t{targetType};
+  });
   if (!isBufferType(source) || !isBufferType(targetType)) return cv::Mat();
   if (source == targetType) return input;
   // An image without buffer has nothing to convert; OpenCV would refuse the colour steps.
