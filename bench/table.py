@@ -75,22 +75,23 @@ def threads_section(mine, bare):
     return lines, misses
 
 
-def pass_section(times):
-    """Pass-through exports at 1920x1080 against memcpy of as many bytes."""
+def pass_section(mine, copy):
+    """Pass-through exports at 1920x1080 against memcpy of as many bytes, the two alternating in
+    one benchmark (µs of one call)."""
     lines = ["", f"Pass-through exports at 1920x1080 against memcpy of the bytes they read and write "
-             f"(half of read plus written, copied once; ≤ {PASS_TARGET} is the target).", "",
+             f"(half of read plus written, copied once between warm buffers; the two alternate; "
+             f"≤ {PASS_TARGET} is the target).", "",
              "| export | µs | memcpy µs | ratio | verdict |", "|---|---:|---:|---:|---|"]
     misses = []
-    for name, micro in sorted(times.items()):
+    for name, micro in sorted(mine.items()):
         m = PASS.match(name)
-        if not m or m["case"] == "memcpy":
+        if not m or name not in copy:
             continue
-        copy = times.get(f"passthrough/memcpy/{m['bytes']}")
-        ratio = micro / copy if copy else None
-        ok = ratio is not None and ratio <= PASS_TARGET
+        ratio = micro / copy[name]
+        ok = ratio <= PASS_TARGET
         if not ok:
             misses.append(m["case"])
-        lines.append(f"| {m['case']} | {micro:.1f} | {copy:.1f} | {ratio:.2f} | {verdict(ok)} |")
+        lines.append(f"| {m['case']} | {micro:.1f} | {copy[name]:.1f} | {ratio:.2f} | {verdict(ok)} |")
     return lines, misses
 
 
@@ -107,7 +108,8 @@ def main(path, out, quiet_path=None):
                    **(medians(quiet_path, "export_us") if quiet_path else {})}
     thread_bare = {**medians(path, "baseline_us"),
                    **(medians(quiet_path, "baseline_us") if quiet_path else {})}
-    passing = {**times, **quiet}
+    pass_copy = {**medians(path, "memcpy_us"),
+                 **(medians(quiet_path, "memcpy_us") if quiet_path else {})}
     times = {k: v for k, v in times.items() if not THREADS.match(k) and not PASS.match(k)}
     quiet = {k: v for k, v in quiet.items() if not THREADS.match(k) and not PASS.match(k)}
     pairs, other = {}, []
@@ -144,7 +146,7 @@ def main(path, out, quiet_path=None):
         lines += [f"| {name} (OCUVEX_LOG=off) | {micro:.3f} |" for name, micro in sorted(quiet.items())]
 
     thread_lines, thread_misses = threads_section(thread_mine, thread_bare)
-    pass_lines, pass_misses = pass_section(passing)
+    pass_lines, pass_misses = pass_section(thread_mine, pass_copy)
     lines += thread_lines + pass_lines
 
     lines += ["", "| target | measured | verdict |", "|---|---|---|"]

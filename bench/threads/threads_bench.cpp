@@ -2,7 +2,8 @@
 // doing the bare OpenCV calls plus one copy of the result into a new buffer, both measured in the
 // same benchmark: "threads/<case>/<size>/threads:<n>" with the counters export_us and baseline_us.
 // Pass-through exports at 1920x1080 against a memcpy that reads and writes as many bytes:
-// "passthrough/<case>/<bytes>" and "passthrough/memcpy/<bytes>". bench/table.py reads both.
+// "passthrough/<case>/<bytes>" with the counters export_us and memcpy_us. bench/table.py reads
+// both.
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -385,28 +386,35 @@ const PassThrough kPassThrough[] = {
     {"cropImage", kGrey, kCases[8].exportSide},
 };
 
+// The export's calls and memcpy calls alternate in one benchmark, so that load from elsewhere on
+// the machine falls on both alike. Counters: export_us and memcpy_us, the µs of one call.
 void registerPassThrough() {
-  std::set<size_t> sizes;
-  for (const PassThrough& p : kPassThrough) {
+  for (const PassThrough& p : kPassThrough)
     benchmark::RegisterBenchmark(
         ("passthrough/" + std::string(p.name) + "/" + std::to_string(p.bytes)).c_str(),
         [=](benchmark::State& state) {
           Call call = p.run(kLarge);
-          for (auto _ : state) call();
+          std::vector<char> from(p.bytes, 1), to(p.bytes, 0);
+          using Clock = std::chrono::steady_clock;
+          Clock::duration mine{}, copy{};
+          int64_t calls = 0;
+          for (auto _ : state) {
+            const Clock::time_point start = Clock::now();
+            call();
+            const Clock::time_point middle = Clock::now();
+            std::memcpy(to.data(), from.data(), p.bytes);
+            benchmark::DoNotOptimize(to.data());
+            copy += Clock::now() - middle;
+            mine += middle - start;
+            ++calls;
+          }
+          const auto perCall = [&](Clock::duration total) {
+            return std::chrono::duration<double, std::micro>(total).count() /
+                   std::max<int64_t>(1, calls);
+          };
+          state.counters["export_us"] = perCall(mine);
+          state.counters["memcpy_us"] = perCall(copy);
         })
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime();
-    sizes.insert(p.bytes);
-  }
-  for (size_t bytes : sizes)
-    benchmark::RegisterBenchmark(("passthrough/memcpy/" + std::to_string(bytes)).c_str(),
-                                 [=](benchmark::State& state) {
-                                   std::vector<char> from(bytes, 1), to(bytes, 0);
-                                   for (auto _ : state) {
-                                     std::memcpy(to.data(), from.data(), bytes);
-                                     benchmark::DoNotOptimize(to.data());
-                                   }
-                                 })
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();
 }
