@@ -14,19 +14,85 @@ PAIR = re.compile(r"^(?P<export>[^/]+)/(?P<side>export|baseline)/(?P<case>.+)$")
 LARGE = "1920x1080"
 RATIO_TARGET = 1.15
 UNDISTORT_TARGET = 0.2
-OVERHEAD_TARGET = 1.5  # µs per call on a 1x1 image beyond its log lines
+OVERHEAD_TARGET = 0.5  # µs per call on a 1x1 image beyond its log lines
+THROUGHPUT_TARGET = 0.9  # export throughput ÷ bare throughput, every thread count and size
+PASS_TARGET = 1.3  # pass-through export ÷ memcpy of as many bytes, at 1920x1080
+THREADS = re.compile(r"^threads/(?P<case>[^/]+)/(?P<size>[^/]+)/.*threads:(?P<n>\d+)$")
+PASS = re.compile(r"^passthrough/(?P<case>[^/]+)/(?P<bytes>\d+)$")
 
 
-def medians(path):
-    """Median real time in µs per benchmark name."""
+def medians(path, field="real_time"):
+    """Median time in µs per benchmark name (real time, or CPU time with field="cpu_time"); with
+    several threads, per call of all threads together. Counters in µs (names ending in _us) come
+    as they are."""
     out = {}
     for run in json.load(open(path))["benchmarks"]:
         if run.get("run_type") == "aggregate" and run.get("aggregate_name") != "median":
             continue
-        name = run.get("run_name", run["name"]).removesuffix("/real_time")
+        name = run.get("run_name", run["name"]).replace("/real_time", "").replace("/min_time:0.050", "")
+        if field.endswith("_us"):
+            if field in run:
+                out[name] = run[field]
+            continue
         unit = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[run["time_unit"]]
-        out[name] = run["real_time"] * unit
+        out[name] = run[field] * unit
     return out
+
+
+def threads_section(mine, bare):
+    """Export throughput ÷ bare throughput per case, size and thread count: the two sides ran in
+    the same benchmark, alternating in every thread (µs of one call in one thread)."""
+    rows, counts = {}, set()
+    for name, micro in mine.items():
+        m = THREADS.match(name)
+        if m and name in bare:
+            rows.setdefault((m["case"], m["size"]), {})[int(m["n"])] = (micro, bare[name])
+            counts.add(int(m["n"]))
+    if not rows:
+        return [], []
+    counts = sorted(counts)
+    order = {"320x240": 0, "640x480": 1, "1920x1080": 2}
+    lines = ["", f"Throughput with host threads (each with its own images), export ÷ bare OpenCV plus "
+             f"one copy (≥ {THROUGHPUT_TARGET} is the target). In brackets the µs of one call in "
+             f"one thread, export / bare; the two alternate in every thread.", "",
+             "| case | size | " + " | ".join(f"{n} thr." for n in counts) + " | verdict |",
+             "|---|---|" + "---:|" * len(counts) + "---|"]
+    misses = []
+    for (case, size) in sorted(rows, key=lambda k: (k[0], order.get(k[1], 9))):
+        cells, worst = [], None
+        for n in counts:
+            if n not in rows[(case, size)]:
+                cells.append("—")
+                continue
+            m, b = rows[(case, size)][n]
+            ratio = b / m
+            worst = ratio if worst is None else min(worst, ratio)
+            cells.append(f"{ratio:.2f} ({m:.2f}/{b:.2f})")
+        ok = worst is not None and worst >= THROUGHPUT_TARGET
+        if not ok:
+            misses.append(f"{case} {size}")
+        lines.append(f"| {case} | {size} | " + " | ".join(cells) + f" | {verdict(ok)} |")
+    return lines, misses
+
+
+def pass_section(mine, copy):
+    """Pass-through exports at 1920x1080 against memcpy of as many bytes, the two alternating in
+    one benchmark (µs of one call)."""
+    lines = ["", f"Pass-through exports at 1920x1080 against memcpy of the bytes they read and write "
+             f"(half of read plus written, copied once between warm buffers; the two alternate; "
+             f"≤ {PASS_TARGET} is the target).", "",
+             "| export | µs | memcpy µs | ratio | verdict |", "|---|---:|---:|---:|---|"]
+    misses = []
+    for name, micro in sorted(mine.items()):
+        m = PASS.match(name)
+        if not m or name not in copy:
+            continue
+        ratio = micro / copy[name]
+        ok = ratio <= PASS_TARGET
+        if not ok:
+            misses.append(m["case"])
+        lines.append(f"| {m['case']} | {micro:.1f} | {copy[name]:.1f} | {ratio:.2f} | {verdict(ok)} |")
+    return lines, misses
 
 
 def verdict(ok):
@@ -36,8 +102,20 @@ def verdict(ok):
 def main(path, out, quiet_path=None):
     times = medians(path)
     quiet = medians(quiet_path) if quiet_path else {}
+    quiet_cpu = medians(quiet_path, "cpu_time") if quiet_path else {}
+    # The rows with host threads and the pass-through rows run with OCUVEX_LOG=off (in QUIET.json).
+    thread_mine = {**medians(path, "export_us"),
+                   **(medians(quiet_path, "export_us") if quiet_path else {})}
+    thread_bare = {**medians(path, "baseline_us"),
+                   **(medians(quiet_path, "baseline_us") if quiet_path else {})}
+    pass_copy = {**medians(path, "memcpy_us"),
+                 **(medians(quiet_path, "memcpy_us") if quiet_path else {})}
+    times = {k: v for k, v in times.items() if not THREADS.match(k) and not PASS.match(k)}
+    quiet = {k: v for k, v in quiet.items() if not THREADS.match(k) and not PASS.match(k)}
     pairs, other = {}, []
     for name, micro in times.items():
+        if THREADS.match(name) or PASS.match(name):
+            continue
         match = PAIR.match(name)
         if match:
             pairs[(match["export"], match["case"], match["side"])] = micro
@@ -67,7 +145,19 @@ def main(path, out, quiet_path=None):
         lines += [f"| {name} | {micro:.3f} |" for name, micro in sorted(other)]
         lines += [f"| {name} (OCUVEX_LOG=off) | {micro:.3f} |" for name, micro in sorted(quiet.items())]
 
+    thread_lines, thread_misses = threads_section(thread_mine, thread_bare)
+    pass_lines, pass_misses = pass_section(thread_mine, pass_copy)
+    lines += thread_lines + pass_lines
+
     lines += ["", "| target | measured | verdict |", "|---|---|---|"]
+    if thread_lines:
+        lines.append(f"| every case, size and thread count ≥ {THROUGHPUT_TARGET} × bare throughput | "
+                     f"{len(thread_misses)} below: {', '.join(thread_misses) or 'none'} | "
+                     f"{verdict(not thread_misses)} |")
+    if pass_lines:
+        lines.append(f"| pass-through at {LARGE} ≤ {PASS_TARGET} × memcpy | "
+                     f"{len(pass_misses)} above: {', '.join(pass_misses) or 'none'} | "
+                     f"{verdict(not pass_misses)} |")
     lines.append(f"| every export at {LARGE} ≤ {RATIO_TARGET} × baseline | "
                  f"{len(misses)} above: {', '.join(misses) or 'none'} | {verdict(not misses)} |")
     for case in sorted(c for (e, c, s) in pairs if e == "undistort" and s == "export"):
@@ -79,8 +169,13 @@ def main(path, out, quiet_path=None):
                          f"{verdict(ratio <= UNDISTORT_TARGET)} |")
     for name, micro in sorted(quiet.items()):
         if name.startswith("overhead/") and "logLines" not in name:
+            # With several threads at once: the CPU time of one call (threads may outnumber free
+            # cores on a shared machine, which would stretch the real time of each call).
+            threads = int(name.rsplit("threads:", 1)[1]) if "threads:" in name else 1
+            cost = quiet_cpu[name] if threads > 1 else micro
+            what = "CPU time per call" if threads > 1 else "per call"
             lines.append(f"| {name} beyond its log lines ≤ {OVERHEAD_TARGET} µs | "
-                         f"{micro:.3f} µs | {verdict(micro <= OVERHEAD_TARGET)} |")
+                         f"{cost:.3f} µs {what} | {verdict(cost <= OVERHEAD_TARGET)} |")
     text = "\n".join(lines) + "\n"
     open(out, "w").write(text)
     sys.stdout.write(text)

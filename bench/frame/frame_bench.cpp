@@ -70,14 +70,25 @@ const bool registered = [] {
           ->UseRealTime();
   // What the frame costs per call on a 1x1 image, log lines included (to /dev/null); scripts/bench
   // runs these once more with OCUVEX_LOG=off, which leaves the frame's cost without its lines.
-  benchmark::RegisterBenchmark("overhead/typeCast/1x1", [](benchmark::State& state) {
-    host::Image image = host::Image::of(cv::Mat(1, 1, CV_8UC1, cv::Scalar(1)));
-    for (auto _ : state) typeCast(HOST_REF(image), 0);
-  })->UseRealTime();
-  benchmark::RegisterBenchmark("overhead/invert/1x1", [](benchmark::State& state) {
-    host::Image image = host::Image::of(cv::Mat(1, 1, CV_8UC1, cv::Scalar(1)));
-    for (auto _ : state) invert(HOST_REF(image));
-  })->UseRealTime();
+  // Each thread has its own image; with 16 threads the calls run at once.
+  benchmark::RegisterBenchmark("overhead/typeCast/1x1",
+                               [](benchmark::State& state) {
+                                 host::Image image =
+                                     host::Image::of(cv::Mat(1, 1, CV_8UC1, cv::Scalar(1)));
+                                 for (auto _ : state) typeCast(HOST_REF(image), 0);
+                               })
+      ->UseRealTime()
+      ->Threads(1)
+      ->Threads(16);
+  benchmark::RegisterBenchmark("overhead/invert/1x1",
+                               [](benchmark::State& state) {
+                                 host::Image image =
+                                     host::Image::of(cv::Mat(1, 1, CV_8UC1, cv::Scalar(1)));
+                                 for (auto _ : state) invert(HOST_REF(image));
+                               })
+      ->UseRealTime()
+      ->Threads(1)
+      ->Threads(16);
   // The five lines such a call writes, each written whole and flushed as the library does.
   benchmark::RegisterBenchmark("overhead/logLines/5", [](benchmark::State& state) {
     const std::string lines[] = {"pointer to read from 94823749283744",

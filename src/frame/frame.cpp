@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,13 @@ bool loggingSwitchedOn() {
   return value != "off" && value != "0" && value != "false" && value != "no";
 }
 
+// Read once, at the first line rather than when the library loads, so a host may still set the
+// switch first thing in main; the initialisation of a local static is thread-safe.
+bool consoleOn() {
+  static const bool on = loggingSwitchedOn();
+  return on;
+}
+
 void writeWhole(std::FILE* stream, std::string_view line) {
   std::string whole;
   whole.reserve(line.size() + 1);
@@ -45,12 +53,55 @@ int64_t bufferBytes(int64_t width, int64_t height, int32_t type) {
   return bytes > std::numeric_limits<int32_t>::max() ? -1 : bytes;
 }
 
-std::string allocationLine(int64_t width, int64_t height, int32_t type, int64_t handle) {
-  return "allocated memory for " + std::to_string(width * height * bitsPerPixel(type)) +
-         " bits for a type " + std::to_string(type) + " image at pointer " + handleText(handle);
+// The text of one of the frame's log lines, built in place: these lines come with every call, and
+// building them must cost no allocation. Numbers are written in decimal, handles as unsigned.
+class LineText {
+ public:
+  LineText& operator<<(std::string_view part) {
+    const size_t n = std::min(part.size(), sizeof(text_) - size_);
+    std::memcpy(text_ + size_, part.data(), n);
+    size_ += n;
+    return *this;
+  }
+  LineText& operator<<(int64_t number) {
+    size_ = static_cast<size_t>(std::to_chars(text_ + size_, text_ + sizeof(text_), number).ptr -
+                                text_);
+    return *this;
+  }
+  LineText& handle(int64_t handle) {
+    size_ = static_cast<size_t>(
+        std::to_chars(text_ + size_, text_ + sizeof(text_), static_cast<uint64_t>(handle)).ptr -
+        text_);
+    return *this;
+  }
+  std::string_view view() const { return {text_, size_}; }
+
+ private:
+  char text_[160];  // the longest line has fewer than 100 characters
+  size_t size_ = 0;
+};
+
+// Writes the line that build puts together, as logLine does; when the console is silenced the
+// line is not even put together.
+template <class Build>
+void logBuilt(Build&& build) {
+  if (!consoleOn()) return;
+  LineText line;
+  build(line);
+  logLine(line.view());
 }
 
-void logView(int64_t handle) { logLine("pointer to read from " + handleText(handle)); }
+void logAllocation(int64_t width, int64_t height, int32_t type, int64_t handle) {
+  logBuilt([&](LineText& line) {
+    line << "allocated memory for " << width * height * bitsPerPixel(type) << " bits for a type "
+         << int64_t{type} << " image at pointer ";
+    line.handle(handle);
+  });
+}
+
+void logView(int64_t handle) {
+  logBuilt([&](LineText& line) { (line << "pointer to read from ").handle(handle); });
+}
 
 }  // namespace
 
@@ -88,10 +139,7 @@ int bitsPerPixel(int32_t type) {
 // ---- log lines ----------------------------------------------------------------------------
 
 void logLine(std::string_view line) {
-  // Read once, at the first line rather than when the library loads, so a host may still set the
-  // switch first thing in main; the initialisation of a local static is thread-safe.
-  static const bool loggingOn = loggingSwitchedOn();
-  if (loggingOn) writeWhole(stdout, line);
+  if (consoleOn()) writeWhole(stdout, line);
 }
 
 void errorLine(std::string_view line) { writeWhole(stderr, line); }
@@ -141,7 +189,7 @@ int32_t PendingResult::commit(const ImageRef& target) {
   *target.handle = handleFromAddress(buffer_);
   registry::add(registry::Kind::Buffer, buffer_, matrix_.total() * matrix_.elemSize());
   buffer_ = nullptr;
-  logLine(allocationLine(*target.width, *target.height, *target.type, *target.handle));
+  logAllocation(*target.width, *target.height, *target.type, *target.handle);
   logView(*target.handle);
   return kOk;
 }
@@ -166,7 +214,7 @@ int32_t allocateBuffer(const ImageRef& image) {
   *image.handle = handleFromAddress(buffer);
   if (!buffer) return kBadSizeOrMemory;
   registry::add(registry::Kind::Buffer, buffer, static_cast<size_t>(bytes));
-  logLine(allocationLine(*image.width, *image.height, type, *image.handle));
+  logAllocation(*image.width, *image.height, type, *image.handle);
   return kOk;
 }
 
@@ -176,7 +224,9 @@ int32_t freeBuffer(ImageHandle* handle) {
   const size_t bytes = registry::remove(addressFromHandle(old));
   recycling::giveBack(addressFromHandle(old), bytes);
   *handle = 0;
-  logLine("memory freed which was allocated at pointer " + handleText(old));
+  logBuilt([&](LineText& line) {
+    (line << "memory freed which was allocated at pointer ").handle(old);
+  });
   return kOk;
 }
 
@@ -289,8 +339,10 @@ cv::Mat colour(const cv::Mat& input, int code) {
 cv::Mat convertImage(const cv::Mat& input, int32_t targetType) {
   const Limits l = limits();
   const int32_t source = input.type();
-  logLine("Starting conversion from type " + std::to_string(source) + " to type " +
-          std::to_string(targetType));
+  logBuilt([&](LineText& line) {
+    line << "Starting conversion from type " << int64_t{source} << " to type "
+         << int64_t{targetType};
+  });
   if (!isBufferType(source) || !isBufferType(targetType)) return cv::Mat();
   if (source == targetType) return input;
   // An image without buffer has nothing to convert; OpenCV would refuse the colour steps.

@@ -1,17 +1,19 @@
 #include "recycling.h"
 
 #include <cstdlib>
-#include <mutex>
 
 namespace ocuvex::recycling {
 
 namespace {
 
-// Only buffers that the C heap would map and unmap on their own are kept: two of them at most,
-// and no more than 64 MiB in all (two 1920 x 1080 images of 64-bit floats).
-constexpr size_t kSmallest = 256 * 1024;
-constexpr size_t kCount = 2;
-constexpr size_t kTotal = 64 * 1024 * 1024;
+// Buffers of a page and more are kept: the C heap trims or unmaps such memory when it is freed and
+// faults its pages in anew when it is allocated again. Each calling thread keeps its own few, so
+// that calls from many threads never wait for one another: up to four buffers and 32 MiB (a
+// 1920 x 1080 image of 64-bit floats and some smaller ones) per thread, given back to the C heap
+// when the thread ends.
+constexpr size_t kSmallest = 4096;
+constexpr size_t kCount = 4;
+constexpr size_t kTotal = 32 * 1024 * 1024;
 
 // An AddressSanitizer build frees every buffer at once, so that a use after free is still found.
 #if defined(__SANITIZE_ADDRESS__)
@@ -32,27 +34,36 @@ struct Kept {
 };
 
 // The newest first. Derived state only: no host value lives here, only memory the library owns.
+// Plain data, so that it stays usable while the thread's other objects are destroyed.
 struct Store {
-  std::mutex lock;
   Kept kept[kCount];
+  bool closed = false;  // the thread is ending: buffers given back now are freed at once
 };
 
-Store& store() {
-  static Store* instance = new Store();  // never destroyed: calls may still run at exit
-  return *instance;
-}
+thread_local Store store;
+
+// Frees the thread's kept buffers when it ends.
+struct Closer {
+  ~Closer() {
+    store.closed = true;
+    for (Kept& k : store.kept) {
+      std::free(k.buffer);
+      k = Kept{};
+    }
+  }
+};
+
+thread_local Closer closer;
 
 }  // namespace
 
 void* take(size_t bytes) {
   if (kKeeping && bytes >= kSmallest) {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.lock);
     for (size_t i = 0; i < kCount; ++i) {
-      if (s.kept[i].bytes != bytes) continue;
-      void* buffer = s.kept[i].buffer;
-      for (size_t j = i; j + 1 < kCount; ++j) s.kept[j] = s.kept[j + 1];
-      s.kept[kCount - 1] = Kept{};
+      if (store.kept[i].bytes != bytes) continue;
+      void* buffer = store.kept[i].buffer;
+      for (size_t j = i; j + 1 < kCount; ++j) store.kept[j] = store.kept[j + 1];
+      store.kept[kCount - 1] = Kept{};
       return buffer;
     }
   }
@@ -61,29 +72,22 @@ void* take(size_t bytes) {
 
 void giveBack(void* buffer, size_t bytes) {
   if (!buffer) return;
-  if (!kKeeping || bytes < kSmallest || bytes > kTotal) return std::free(buffer);
-  Kept dropped[kCount + 1];
-  size_t droppedCount = 0;
-  {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.lock);
-    // The newest first; whatever no longer fits the count or the total is dropped.
-    Kept all[kCount + 1] = {Kept{buffer, bytes}};
-    for (size_t i = 0; i < kCount; ++i) all[i + 1] = s.kept[i];
-    size_t count = 0, total = 0;
-    for (const Kept& k : all) {
-      if (!k.buffer) continue;
-      if (count < kCount && total + k.bytes <= kTotal) {
-        s.kept[count++] = k;
-        total += k.bytes;
-      } else {
-        dropped[droppedCount++] = k;
-      }
+  if (!kKeeping || bytes < kSmallest || bytes > kTotal || store.closed) return std::free(buffer);
+  (void)&closer;  // its first use in a thread arranges the thread's clean-up
+  // The newest first; whatever no longer fits the count or the total is freed.
+  Kept all[kCount + 1] = {Kept{buffer, bytes}};
+  for (size_t i = 0; i < kCount; ++i) all[i + 1] = store.kept[i];
+  size_t count = 0, total = 0;
+  for (const Kept& k : all) {
+    if (!k.buffer) continue;
+    if (count < kCount && total + k.bytes <= kTotal) {
+      store.kept[count++] = k;
+      total += k.bytes;
+    } else {
+      std::free(k.buffer);
     }
-    for (; count < kCount; ++count) s.kept[count] = Kept{};
   }
-  // Freed outside the lock: returning memory to the system may take a while.
-  for (size_t i = 0; i < droppedCount; ++i) std::free(dropped[i].buffer);
+  for (; count < kCount; ++count) store.kept[count] = Kept{};
 }
 
 }  // namespace ocuvex::recycling

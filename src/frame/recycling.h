@@ -1,5 +1,5 @@
-// Pixel buffers of a few megabytes, handed from one write-back to the next. The C heap gives such
-// buffers back to the system when they are freed and faults their pages in anew when they are
+// Pixel buffers handed from one write-back to the next within a calling thread. The C heap gives
+// such buffers back to the system when they are freed and faults their pages in anew when they are
 // allocated again, which costs more than the copy into them; a host that processes frame after
 // frame of one size frees one such buffer per call and allocates the next of the same size.
 #pragma once
@@ -8,11 +8,11 @@
 
 namespace ocuvex::recycling {
 
-// A buffer of exactly bytes: one given back lately, else a new one from the C heap (null when
-// there is no memory).
+// A buffer of exactly bytes: one this thread gave back lately, else a new one from the C heap
+// (null when there is no memory). Never a buffer that is still in use.
 void* take(size_t bytes);
-// Ends the use of a buffer of bytes taken with take: kept for the next take of that size while
-// few are kept, else freed.
+// Ends the use of a buffer of bytes taken with take (by any thread): kept for this thread's next
+// take of that size while few are kept, else freed.
 void giveBack(void* buffer, size_t bytes);
 
 }  // namespace ocuvex::recycling

@@ -20,13 +20,15 @@ struct alignas(64) Table {
 
 // Every export looks its handles up: the objects are spread over tables of their own, each with
 // its own lock, so that concurrent calls rarely wait for one another.
-constexpr size_t kTables = 64;
+constexpr size_t kTables = 256;  // the hash below takes the top 8 bits
 
-// The table of one address; the lowest bits are dropped, as allocations are aligned.
+// The table of one address. Every bit of the address counts: the C heap gives each thread its own
+// arena, and buffers of different threads often differ only in the bits that name the arena.
 Table& table(const void* address) {
   static Table* tables = new Table[kTables];
-  const auto bits = reinterpret_cast<uintptr_t>(address) >> 4;
-  return tables[(bits ^ (bits >> 6) ^ (bits >> 12)) % kTables];
+  const uint64_t bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(address));
+  // Fibonacci hashing: the top bits of the product depend on all bits of the address.
+  return tables[(bits * 0x9E3779B97F4A7C15ull) >> 56];
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Two-image arithmetic: one family whose members differ only in the operation of their two steps
 // and in the value that stands in for a missing second image.
 #include <algorithm>
+#include <cmath>
+#include <opencv2/core/hal/intrin.hpp>
 
 #include "frame/frame.h"
 #include "pointops/values.h"
@@ -11,6 +13,9 @@ namespace {
 
 // Elements per band of a floating-point division: a band of divisors stays in a core's cache.
 constexpr int kDivideBandElements = 32768;
+// Bytes of the first image per band of the two steps: the band of the first step's results stays
+// in a core's second-level cache for the second step.
+constexpr int kStepBandBytes = 256 * 1024;
 
 // Each step exists with a second image and with a value in every element; the value is given to
 // OpenCV as its scalar operand, which gives what a matrix of that value gives without one.
@@ -99,6 +104,57 @@ double storedValue(double scalar, int type) {
   return wide.at<double>(0, 0);
 }
 
+// True when the step with the neutral value leaves every element of its operand as it is, as far
+// as the following step with value can tell, so that this step alone gives the result: adding 0,
+// subtracting 0, multiplying or dividing by 1 keep every value exactly, except that 0 added turns
+// a floating-point -0 into +0, which only a following -0 added keeps apart.
+bool neutralStepKeeps(const Operation& operation, int depth, double value) {
+  const bool negativeZero = value == 0 && std::signbit(value);
+  return !(&operation == &kAdd && depth >= CV_32F && negativeZero);
+}
+
+// Adding or subtracting on 8-bit images, both steps in one pass at memory speed: each element
+// a ± b, then ± value, saturated after each step (value an integer of 0 to 255, as stored). b is
+// empty without a second image (its neutral 0 changes nothing). All three are continuous.
+template <bool kAdding>
+void saturatingSteps8(const cv::Mat& a, const cv::Mat& b, double value, cv::Mat& d) {
+  const size_t n = a.total();
+  const uchar* left = a.ptr<uchar>();
+  const uchar* right = b.empty() ? nullptr : b.ptr<uchar>();
+  uchar* out = d.ptr<uchar>();
+  const uchar s = cv::saturate_cast<uchar>(value);
+  size_t x = 0;
+#if CV_SIMD128
+  // The 8-bit vector sum and difference saturate.
+  const cv::v_uint8x16 vs = cv::v_setall_u8(s);
+  for (; x + 16 <= n; x += 16) {
+    cv::v_uint8x16 v = cv::v_load(left + x);
+    if (right) v = kAdding ? v + cv::v_load(right + x) : v - cv::v_load(right + x);
+    cv::v_store(out + x, kAdding ? v + vs : v - vs);
+  }
+#endif
+  for (; x < n; ++x) {
+    int v = left[x];
+    if (right) v = cv::saturate_cast<uchar>(kAdding ? v + right[x] : v - right[x]);
+    out[x] = cv::saturate_cast<uchar>(kAdding ? v + s : v - s);
+  }
+}
+
+// The one-pass form where it applies: 8-bit add and subtract on continuous images.
+bool stepsInOnePass(const Operation& operation, const cv::Mat& a, const cv::Mat& b, double value,
+                    cv::Mat& d) {
+  const bool adding = &operation == &kAdd;
+  if ((!adding && &operation != &kSubtract) || a.type() != CV_8UC1 || !a.isContinuous() ||
+      !(b.empty() || b.isContinuous()) || !d.isContinuous() || d.size != a.size ||
+      d.type() != a.type())
+    return false;
+  if (adding)
+    saturatingSteps8<true>(a, b, value, d);
+  else
+    saturatingSteps8<false>(a, b, value, d);
+  return true;
+}
+
 // result = op(op(first, second), scalar), each step saturated on its own.
 int32_t combine(const Operation& operation, const ImageRef& first, const ImageRef& second,
                 double scalar) {
@@ -118,12 +174,25 @@ int32_t combine(const Operation& operation, const ImageRef& first, const ImageRe
     if (!b.empty() && b.type() != a.type()) return int32_t{kTypeMismatch};
     if (b.empty() ? a.dims != 2 : b.size != a.size) return int32_t{kSizeMismatch};
     if (a.empty()) return int32_t{kNoData};
+    const double value = storedValue(scalar, a.type());
     return computeResult(first, a.rows, a.cols, a.type(), [&](cv::Mat& d) {
-      if (b.empty())
-        applyValue(operation, a, storedValue(operation.neutral, a.type()), d);
-      else
-        operation.withImage(a, b, d);
-      applyValue(operation, d, storedValue(scalar, a.type()), d);
+      if (stepsInOnePass(operation, a, b, value, d)) return;
+      if (b.empty() && neutralStepKeeps(operation, a.depth(), value))
+        return applyValue(operation, a, value, d);
+      d.create(a.size(), a.type());
+      // Both steps a band of lines at a time: the first step's band is still in cache when the
+      // second reads it.
+      const int band = std::max(1, kStepBandBytes / std::max<int>(1, static_cast<int>(a.step[0])));
+      for (int y = 0; y < a.rows; y += band) {
+        const cv::Range lines(y, std::min(a.rows, y + band));
+        const cv::Mat left = a.rowRange(lines);
+        cv::Mat out = d.rowRange(lines);
+        if (b.empty())
+          applyValue(operation, left, storedValue(operation.neutral, a.type()), out);
+        else
+          operation.withImage(left, b.rowRange(lines), out);
+        applyValue(operation, out, value, out);
+      }
     });
   });
 }

@@ -1,4 +1,6 @@
 // Overlay and tint: blending two images, and keeping some colour channels of an image.
+#include <opencv2/core/hal/intrin.hpp>
+
 #include "frame/frame.h"
 
 using namespace ocuvex;
@@ -8,7 +10,7 @@ namespace {
 // Only a weight above 1 or below 0 is refused; one that is not a number passes, as hosts expect.
 bool validWeight(double weight) { return !(weight > 1 || weight < 0); }
 
-// Per-channel factors (blue, green, red) of a colour code.
+// Per-channel factors (blue, green, red) of a colour code: each 0 or 1.
 cv::Scalar tintFactors(int32_t colour) {
   switch (colour) {
     case 0: return {0, 0, 1};  // red
@@ -19,6 +21,31 @@ cv::Scalar tintFactors(int32_t colour) {
     case 5: return {0, 1, 1};  // yellow
     default: return {1, 1, 1};
   }
+}
+
+// Every channel of a continuous 8-bit colour image kept whole or cleared, as its factor (0 or 1)
+// says, in one pass at memory speed: the same values as multiplying by the factors.
+void keepChannels(const cv::Mat& bgr, const cv::Scalar& factors, cv::Mat& out) {
+  const uchar keep[3] = {static_cast<uchar>(factors[0] ? 255 : 0),
+                         static_cast<uchar>(factors[1] ? 255 : 0),
+                         static_cast<uchar>(factors[2] ? 255 : 0)};
+  const size_t n = bgr.total() * 3;
+  const uchar* in = bgr.ptr<uchar>();
+  uchar* to = out.ptr<uchar>();
+  size_t x = 0;
+#if CV_SIMD128
+  // 48 bytes hold 16 whole pixels: three vectors of the repeating channel pattern.
+  uchar pattern[48];
+  for (int i = 0; i < 48; ++i) pattern[i] = keep[i % 3];
+  const cv::v_uint8x16 m0 = cv::v_load(pattern), m1 = cv::v_load(pattern + 16),
+                       m2 = cv::v_load(pattern + 32);
+  for (; x + 48 <= n; x += 48) {
+    cv::v_store(to + x, cv::v_load(in + x) & m0);
+    cv::v_store(to + x + 16, cv::v_load(in + x + 16) & m1);
+    cv::v_store(to + x + 32, cv::v_load(in + x + 32) & m2);
+  }
+#endif
+  for (; x < n; ++x) to[x] = in[x] & keep[x % 3];
 }
 
 }  // namespace
@@ -54,9 +81,15 @@ int32_t tintImage(ImageHandle* handle, int32_t* width, int32_t* height, PixelTyp
   return guarded([&] {
     const cv::Mat bgr = convertImage(wrapImage(image), CV_8UC3);
     if (bgr.empty()) return int32_t{kNoData};
-    // The factors as OpenCV's scalar operand: what a matrix of them gives, without the matrix.
+    // Each factor is 0 or 1, so multiplying an 8-bit channel by it keeps the channel or clears
+    // it: the same as keeping all or none of its bits, which runs at memory speed.
+    const cv::Scalar factors = tintFactors(colour);
     return computeResult(image, bgr.rows, bgr.cols, CV_8UC3, [&](cv::Mat& tinted) {
-      cv::multiply(bgr, tintFactors(colour), tinted, 1.0, -1);
+      if (bgr.isContinuous() && tinted.isContinuous() && tinted.size == bgr.size &&
+          tinted.type() == CV_8UC3)
+        keepChannels(bgr, factors, tinted);
+      else
+        cv::bitwise_and(bgr, factors * 255, tinted);
     });
   });
 }

@@ -74,4 +74,36 @@ TEST(FrameLargeBuffers, ConcurrentWriteBacksOfOneSizeEachKeepTheirOwnPixels) {
   for (int t = 0; t < kThreads; ++t) EXPECT_TRUE(good[t]) << "thread " << t;
 }
 
+// Sixteen threads at once, in two waves so that threads end while others still call: each
+// inverts images of several sizes (a page up to a 1920 x 1080 colour image) in new buffers, then
+// hands one of them to a thread of the next wave, which frees it.
+TEST(FrameLargeBuffers, SixteenThreadsOfMixedSizesAndBuffersFreedByOtherThreads) {
+  constexpr int kThreads = 16;
+  const cv::Size sizes[] = {{64, 64}, {320, 240}, {640, 480}, {1920, 1080}};
+  std::vector<std::vector<cv::Mat>> pictures(kThreads);
+  std::vector<std::vector<host::Image>> images(kThreads);
+  for (int t = 0; t < kThreads; ++t)
+    for (int i = 0; i < 4; ++i) {
+      const int type = i == 3 && t % 2 ? CV_8UC3 : CV_8UC1;
+      pictures[t].push_back(randomPicture(sizes[i].height, sizes[i].width, type, 100 + 4 * t + i));
+      images[t].push_back(host::Image::of(pictures[t].back()));
+    }
+  std::vector<int> good(kThreads, 0);
+  host::Capture quiet;
+  auto work = [&](int t) {
+    // A thread of the second wave first frees the largest image of the first wave's thread t - 8.
+    bool ok = t < kThreads / 2 || freeMemory(&images[t - kThreads / 2][3].handle) == 0;
+    for (int i = 0; i < 4; ++i) ok = ok && invertsInNewBuffers(images[t][i], pictures[t][i], 8);
+    good[t] = ok;
+  };
+  std::vector<std::thread> first, second;
+  for (int t = 0; t < kThreads / 2; ++t) first.emplace_back(work, t);
+  for (std::thread& thread : first) thread.join();
+  for (int t = kThreads / 2; t < kThreads; ++t) second.emplace_back(work, t);
+  for (std::thread& thread : second) thread.join();
+  quiet.text();
+  for (int t = 0; t < kThreads; ++t) EXPECT_TRUE(good[t]) << "thread " << t;
+  for (int t = 0; t < kThreads / 2; ++t) EXPECT_EQ(images[t][3].handle, 0);
+}
+
 }  // namespace

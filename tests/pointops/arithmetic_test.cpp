@@ -155,6 +155,40 @@ TEST(PointopsArithmetic, MatchesOpenCVsTwoSaturatedStepsOnEveryType) {
   }
 }
 
+// Images larger than a core's cache, with a second image and without, against OpenCV's two steps:
+// the export works through them a band of lines at a time, or in one pass for 8-bit sums and
+// differences, and must give the same values.
+TEST(PointopsArithmetic, LargeImagesMatchOpenCVsTwoSteps) {
+  for (int type : {0, 2, 5, 6}) {
+    const cv::Mat a = images::random(301, 1101, type, 0, type == 2 ? 70000 : 256);
+    const cv::Mat b = images::random(301, 1101, type, 1, type == 2 ? 70000 : 256);
+    for (const double scalar : {3.0, 250.0}) {
+      const cv::Mat c(a.size(), type, cv::Scalar(scalar));
+      for (const Member& member : {kAdd, kSubtract, kMultiply, kDivide}) {
+        for (const bool withSecond : {true, false}) {
+          const bool byOne = member.call == multiplyImages || member.call == divideImages;
+          const cv::Mat second = withSecond ? b : cv::Mat(a.size(), type, cv::Scalar(byOne));
+          cv::Mat want;
+          if (member.call == addImages) cv::add(a, second, want), cv::add(want, c, want);
+          if (member.call == subtractImages)
+            cv::subtract(a, second, want), cv::subtract(want, c, want);
+          if (member.call == multiplyImages)
+            images::saturatedProduct(a, second, want), images::saturatedProduct(want, c, want);
+          if (member.call == divideImages) cv::divide(a, second, want), cv::divide(want, c, want);
+          Image first = Image::of(a);
+          Image other = Image::of(b);
+          Image none;
+          Capture quiet;
+          ASSERT_EQ(with(member, first, withSecond ? other : none, scalar), 0) << member.name;
+          EXPECT_EQ(images::difference(first.pixels(), want), 0)
+              << member.name << " type " << type << " scalar " << scalar << " second "
+              << withSecond;
+        }
+      }
+    }
+  }
+}
+
 // Checks in the family's order; each leaves both images as they were and logs only the views.
 struct RefusalCase {
   int firstType, firstWidth;

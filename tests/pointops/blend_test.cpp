@@ -121,6 +121,21 @@ INSTANTIATE_TEST_SUITE_P(Codes, PointopsTint,
                                            TintCase{4, {10, 0, 30}}, TintCase{5, {0, 20, 30}},
                                            TintCase{7, {10, 20, 30}}, TintCase{-1, {10, 20, 30}}));
 
+// Random colour pictures wider than a vector, every code against multiplying by its factors.
+TEST(PointopsTint, MatchesMultiplyingByTheFactorsOnRandomPixels) {
+  const cv::Scalar factors[] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0},
+                                {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+  const cv::Mat pixels = images::random(29, 37, CV_8UC3);
+  for (int colour = 0; colour < 7; ++colour) {
+    cv::Mat want;
+    cv::multiply(pixels, factors[colour], want);
+    Image image = Image::of(pixels);
+    Capture quiet;
+    ASSERT_EQ(tintImage(HOST_REF(image), colour), 0);
+    EXPECT_EQ(images::difference(image.pixels(), want), 0) << "colour " << colour;
+  }
+}
+
 TEST(PointopsTint, OneChannelImagesBecomeColourThroughTheConversion) {
   Image grey = Image::of(cv::Mat(3, 4, CV_8UC1, cv::Scalar(80)));
   Image wide = Image::of(cv::Mat(3, 4, CV_16UC1, cv::Scalar(100 * 256)));

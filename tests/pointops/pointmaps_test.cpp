@@ -1,6 +1,7 @@
 // Invert and threshold, called as a host calls them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -123,5 +124,31 @@ TEST(PointopsThreshold, MatchesInRangeOnRandomPixels) {
   ASSERT_EQ(threshold(HOST_REF(image), 12000, 40000), 0);
   EXPECT_EQ(images::difference(image.pixels(), want), 0);
 }
+
+// 8-bit images against inRange itself, bounds rounded half to even, empty and beyond the range,
+// on widths that are and are not a multiple of 16 pixels.
+class PointopsThreshold8 : public ::testing::TestWithParam<std::pair<double, double>> {};
+
+TEST_P(PointopsThreshold8, MatchesInRange) {
+  const auto [lower, upper] = GetParam();
+  for (const cv::Size size : {cv::Size(1, 1), cv::Size(37, 23), cv::Size(64, 5)}) {
+    const cv::Mat pixels = images::random(size.height, size.width, 0, 0, 256);
+    cv::Mat want;
+    // The export holds each bound at its end of the 8-bit range, as it does for every type.
+    cv::inRange(pixels, cv::Scalar(std::max(lower, 0.0)), cv::Scalar(std::min(upper, 255.0)), want);
+    Image image = Image::of(pixels);
+    Capture quiet;
+    ASSERT_EQ(threshold(HOST_REF(image), lower, upper), 0);
+    EXPECT_EQ(images::difference(image.pixels(), want), 0) << size;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, PointopsThreshold8,
+                         ::testing::Values(std::pair{0.0, 255.0}, std::pair{50.0, 200.0},
+                                           std::pair{100.5, 101.5}, std::pair{99.5, 100.5},
+                                           std::pair{0.4, 0.6}, std::pair{254.5, 255.0},
+                                           std::pair{128.0, 128.0}, std::pair{200.0, 50.0},
+                                           std::pair{-20.0, -1.0}, std::pair{300.0, 400.0},
+                                           std::pair{-1e300, 1e300}));
 
 }  // namespace
