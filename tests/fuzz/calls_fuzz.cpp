@@ -159,12 +159,6 @@ Files& files() {
     // USB devices through a port driver that it unloads again, leaking what it allocated there.
     // No call here uses a gPhoto2 camera. Set before OpenCV's video backends are first used.
     setenv("OPENCV_VIDEOIO_PRIORITY_GPHOTO2", "0", 1);
-    // GStreamer's streaming threads crash now and then inside gst_element_post_message while
-    // OpenCV tears a pipeline down after failed opens (found by this target: one input brings it
-    // about within a hundred runs). The fault and its threads are GStreamer's own; the videos
-    // here go through OpenCV's FFmpeg backend, which exercises the library's stream and writer
-    // code the same way.
-    setenv("OPENCV_VIDEOIO_PRIORITY_GSTREAMER", "0", 1);
     char pattern[] = "/tmp/ocuvex-fuzz-XXXXXX";
     made->folder = mkdtemp(pattern);
     const std::string& d = made->folder;
@@ -818,10 +812,8 @@ class Host {
     Ref r = ref(a);
     int32_t points[2 * 16 + 4];
     const int32_t count = in_.chance(8) ? in_.integer() % 4 : 1 + in_.byte() % 16;
-    // Points stay within +-2^15: OpenCV's drawing takes a time that grows with the span of the
-    // coordinates, seconds to minutes near +-2^31 (a known fault, see README.md).
-    for (int32_t& p : points)
-      p = in_.chance(4) ? std::clamp(in_.integer(), -32768, 32767) : in_.byte() % 20;
+    // Points anywhere in the 32-bit range, now and then; mostly on or near the small masks.
+    for (int32_t& p : points) p = in_.chance(4) ? in_.integer() : in_.byte() % 20;
     double area = 0, length = 0;
     call(
         "maskFromContour",
