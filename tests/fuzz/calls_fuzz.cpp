@@ -23,6 +23,7 @@
 #include <map>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 #include <set>
 #include <string>
@@ -562,6 +563,7 @@ class Host {
       }
       case 24: return extractLineCall(a);
       case 25: {
+        if (!affordableTable(A)) return;
         Ref r = ref(a), t = ref(b);
         call("calculateContours",
              [&] { return calculateContours(r.h, r.w, r.ht, r.t, t.h, t.w, t.ht, t.t); });
@@ -800,6 +802,25 @@ class Host {
       return extractLine(r.h, r.w, r.ht, r.t, maybeNull(line), connectivity,
                          maybeNull(profile.data()), maybeNull(&count));
     });
+  }
+
+  // The contour table has two lines per contour and three columns more than the longest one has
+  // points, so noise asks for far more than the harness affords (65536 x 13 pixels of it: 48,206
+  // contours, a 326 MB table). Its size is taken from OpenCV's own search on the same pixels.
+  bool affordableTable(const Slot& s) const {
+    const auto live = liveBuffers_.find(s.handle);
+    if (live == liveBuffers_.end() || s.type != 0 || s.width <= 0 || s.height <= 0 ||
+        imageBytes(s.width, s.height, 0) > static_cast<int64_t>(live->second))
+      return true;  // refused before any search
+    const cv::Mat view(s.height, s.width, CV_8UC1,
+                       reinterpret_cast<void*>(static_cast<intptr_t>(s.handle)));
+    std::vector<std::vector<cv::Point>> contours;
+    std::vector<cv::Vec4i> links;
+    cv::findContours(view, contours, links, cv::RETR_TREE, cv::CHAIN_APPROX_SIMPLE);
+    size_t longest = 0;
+    for (const auto& contour : contours) longest = std::max(longest, contour.size());
+    return affordable(3 + static_cast<int64_t>(longest), 2 * static_cast<int64_t>(contours.size()),
+                      2);
   }
 
   void maskFromContourCall(int a) {
