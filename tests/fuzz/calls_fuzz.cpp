@@ -806,12 +806,15 @@ class Host {
 
   // The contour table has two lines per contour and three columns more than the longest one has
   // points, so noise asks for far more than the harness affords (65536 x 13 pixels of it: 48,206
-  // contours, a 326 MB table). Its size is taken from OpenCV's own search on the same pixels.
+  // contours, a 326 MB table). Its size is taken from OpenCV's own search on the same pixels, on
+  // images of up to 65536 pixels: the search on a megapixel of noise alone takes half a second
+  // with the sanitizers (0.1 s in a release build).
   bool affordableTable(const Slot& s) const {
     const auto live = liveBuffers_.find(s.handle);
     if (live == liveBuffers_.end() || s.type != 0 || s.width <= 0 || s.height <= 0 ||
         imageBytes(s.width, s.height, 0) > static_cast<int64_t>(live->second))
       return true;  // refused before any search
+    if (imageBytes(s.width, s.height, 0) > 65536) return false;
     const cv::Mat view(s.height, s.width, CV_8UC1,
                        reinterpret_cast<void*>(static_cast<intptr_t>(s.handle)));
     std::vector<std::vector<cv::Point>> contours;
