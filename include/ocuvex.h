@@ -1018,16 +1018,19 @@ OCUVEX_API int32_t OCUVEX_CALL fourCCIntToString(char* buffer, const int32_t* co
  * Keys: g start capturing (camera or video), u switch the undistorted preview, Esc end; after an
  * image list has been calibrated its images are shown undistorted, any key shows the next one and
  * Esc, q or Q ends. The call blocks until the run ends; the square size is 225.
- * On Linux without a display (none of DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM set) an autoRun
- * call uses Qt's offscreen platform (it sets QT_QPA_PLATFORM=offscreen in the environment); any
- * other call writes one line on standard error and returns 1 before a window opens.
+ * On Linux the display is opened first (an X server answering on DISPLAY or a Wayland compositor
+ * on WAYLAND_DISPLAY, within 2 s each); without one an autoRun call uses Qt's offscreen platform
+ * (it sets QT_QPA_PLATFORM=offscreen in the environment) and any other call writes one line on
+ * standard error and returns 1 before a window opens, as does a call without autoRun when the
+ * host has set QT_QPA_PLATFORM=offscreen.
  * Logs the progress lines of the run on standard output (the number of views taken once, when
  * the source ends); setting messages on standard error.
  * Returns, in the order checked:
  *   2   a pointer argument is null (nothing happens)
  *   -1  invalid settings: board size, frame count, pattern name, or an input that did not open
  *       (messages on standard error; no window, no file, the arrays untouched)
- *   1   no display for a call without autoRun (one line on standard error)
+ *   1   no display that opens, or the offscreen platform, for a call without autoRun (one line on
+ *       standard error)
  *   0   the run ended calibrated
  *   1   the run ended otherwise (Esc before a calibration, capturing restarted, the source ran
  *       out, an OpenCV error)

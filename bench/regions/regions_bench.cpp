@@ -1,6 +1,8 @@
 // Crop, region from mask, line profile, contours, mask from contour and statistics against the
 // bare OpenCV calls they stand for.
+#include <cstdint>
 #include <opencv2/imgproc.hpp>
+#include <string>
 #include <vector>
 
 #include "pair.h"
@@ -145,6 +147,42 @@ const bool registered = [] {
       bench::copyResult(mask, buffer);
     }
   });
+
+  // A square whose corners lie far outside the picture, as far as the 32-bit range goes, and
+  // OpenCV's own drawing of one 10^6 beyond (OpenCV steps through every line above the mask).
+  for (const int32_t span : {1000000, INT32_MAX}) {
+    const Size s{1920, 1080};
+    const std::string spanText = span == INT32_MAX ? "2^31-1" : "10^6";
+    benchmark::RegisterBenchmark(
+        ("maskFromContour-far/export/span " + spanText + "/1920x1080").c_str(),
+        [=](benchmark::State& state) {
+          host::Image image = host::Image::of(bench::picture(s, CV_8UC1));
+          const std::vector<int32_t> square{-span, -span, span, -span, span, span, -span, span};
+          std::vector<int32_t> points;
+          double area = 0, length = 0;
+          for (auto _ : state) {
+            points = square;
+            maskFromContour(HOST_REF(image), points.data(), 4, &area, &length);
+          }
+        })
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+  }
+  benchmark::RegisterBenchmark("maskFromContour-far/opencv drawContours/span 10^6/1920x1080",
+                               [](benchmark::State& state) {
+                                 const int32_t span = 1000000;
+                                 const std::vector<cv::Point> square{
+                                     {-span, -span}, {span, -span}, {span, span}, {-span, span}};
+                                 cv::Mat mask;
+                                 for (auto _ : state) {
+                                   mask = cv::Mat::zeros(1080, 1920, CV_8UC1);
+                                   cv::drawContours(mask,
+                                                    std::vector<std::vector<cv::Point>>{square}, 0,
+                                                    cv::Scalar(255), cv::FILLED);
+                                 }
+                               })
+      ->Unit(benchmark::kMicrosecond)
+      ->UseRealTime();
 
   bench::registerPair("statistics", "export", {CV_8UC1, CV_32FC1}, [](auto& state, Size s, int t) {
     host::Image image = host::Image::of(bench::picture(s, t));

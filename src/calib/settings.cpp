@@ -39,7 +39,7 @@ FrameSourceKind decideSource(CalibrationSetup& setup) {
 
 void openSource(CalibrationSetup& setup) {
   if (setup.sourceKind == CameraSource) platform::openCamera(setup.capture, setup.cameraNumber);
-  if (setup.sourceKind == VideoFileSource) setup.capture.open(setup.input);
+  if (setup.sourceKind == VideoFileSource) platform::openSource(setup.capture, setup.input);
   if (setup.sourceKind != ImageListSource && !setup.capture.isOpened()) setup.sourceKind = NoSource;
 }
 

@@ -6,7 +6,8 @@
 
 namespace cv {
 class VideoCapture;
-}
+class VideoWriter;
+}  // namespace cv
 
 namespace ocuvex::platform {
 
@@ -19,9 +20,23 @@ std::string unsignedText(uint64_t value);
 // The value of an environment variable, or an empty text when it is not set.
 std::string environment(const char* name);
 
+// Whether an X server answers on DISPLAY and accepts this process as a client (connected and
+// authorised as Qt connects, through libxcb loaded at run time), within `milliseconds`.
+bool xServerAnswers(int milliseconds);
+
+// Whether a Wayland compositor accepts a connection on WAYLAND_DISPLAY, within `milliseconds`.
+bool waylandCompositorAnswers(int milliseconds);
+
 // Opens camera number `camera` into `capture`. When OCUVEX_CAMERA_<camera> is set in the
 // environment, its value is opened as OpenCV opens a source by name (video file, image sequence
 // pattern, stream address) in place of the device, so hosts can work without a camera.
 bool openCamera(cv::VideoCapture& capture, int32_t camera);
+
+// Opens a source by name (video file, image sequence pattern, stream address) into `capture`.
+bool openSource(cv::VideoCapture& capture, const std::string& source);
+
+// Opens `writer` for a video file (or image sequence pattern) of frames of the given size.
+bool openWriter(cv::VideoWriter& writer, const std::string& path, int fourcc,
+                double framesPerSecond, int width, int height, bool colour);
 
 }  // namespace ocuvex::platform

@@ -51,8 +51,9 @@ int32_t openFileStream(StreamHandle* stream, const char* path) {
   if (!stream || !path) return kNoData;
   if (!checkStream("openFileStream", stream)) return kBadHandle;
   return guarded([&] {
-    return openStream(stream, kNoVideoFile,
-                      [&](cv::VideoCapture& capture) { return capture.open(std::string(path)); });
+    return openStream(stream, kNoVideoFile, [&](cv::VideoCapture& capture) {
+      return platform::openSource(capture, path);
+    });
   });
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame/frame.h"
+#include "frame/platform.h"
 
 using namespace ocuvex;
 
@@ -70,7 +71,8 @@ int32_t openVideoWriter(WriterHandle* writer, const char* path, const char* four
     if (size.width <= 0 || size.height <= 0) return kNoWriter;
     created->frameSize = size;
     created->colour = isColour != 0;
-    if (!created->writer.open(std::string(path), code, framesPerSecond, size, created->colour))
+    if (!platform::openWriter(created->writer, path, code, framesPerSecond, size.width, size.height,
+                              created->colour))
       return kNoWriter;
     registerWriter(created.get());
     *writer = handleFromAddress(created.release());

@@ -23,6 +23,7 @@
 #include <map>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 #include <set>
 #include <string>
@@ -159,12 +160,6 @@ Files& files() {
     // USB devices through a port driver that it unloads again, leaking what it allocated there.
     // No call here uses a gPhoto2 camera. Set before OpenCV's video backends are first used.
     setenv("OPENCV_VIDEOIO_PRIORITY_GPHOTO2", "0", 1);
-    // GStreamer's streaming threads crash now and then inside gst_element_post_message while
-    // OpenCV tears a pipeline down after failed opens (found by this target: one input brings it
-    // about within a hundred runs). The fault and its threads are GStreamer's own; the videos
-    // here go through OpenCV's FFmpeg backend, which exercises the library's stream and writer
-    // code the same way.
-    setenv("OPENCV_VIDEOIO_PRIORITY_GSTREAMER", "0", 1);
     char pattern[] = "/tmp/ocuvex-fuzz-XXXXXX";
     made->folder = mkdtemp(pattern);
     const std::string& d = made->folder;
@@ -568,6 +563,7 @@ class Host {
       }
       case 24: return extractLineCall(a);
       case 25: {
+        if (!affordableTable(A)) return;
         Ref r = ref(a), t = ref(b);
         call("calculateContours",
              [&] { return calculateContours(r.h, r.w, r.ht, r.t, t.h, t.w, t.ht, t.t); });
@@ -808,6 +804,28 @@ class Host {
     });
   }
 
+  // The contour table has two lines per contour and three columns more than the longest one has
+  // points, so noise asks for far more than the harness affords (65536 x 13 pixels of it: 48,206
+  // contours, a 326 MB table). Its size is taken from OpenCV's own search on the same pixels, on
+  // images of up to 65536 pixels: the search on a megapixel of noise alone takes half a second
+  // with the sanitizers (0.1 s in a release build).
+  bool affordableTable(const Slot& s) const {
+    const auto live = liveBuffers_.find(s.handle);
+    if (live == liveBuffers_.end() || s.type != 0 || s.width <= 0 || s.height <= 0 ||
+        imageBytes(s.width, s.height, 0) > static_cast<int64_t>(live->second))
+      return true;  // refused before any search
+    if (imageBytes(s.width, s.height, 0) > 65536) return false;
+    const cv::Mat view(s.height, s.width, CV_8UC1,
+                       reinterpret_cast<void*>(static_cast<intptr_t>(s.handle)));
+    std::vector<std::vector<cv::Point>> contours;
+    std::vector<cv::Vec4i> links;
+    cv::findContours(view, contours, links, cv::RETR_TREE, cv::CHAIN_APPROX_SIMPLE);
+    size_t longest = 0;
+    for (const auto& contour : contours) longest = std::max(longest, contour.size());
+    return affordable(3 + static_cast<int64_t>(longest), 2 * static_cast<int64_t>(contours.size()),
+                      2);
+  }
+
   void maskFromContourCall(int a) {
     Slot& A = images_[a];
     if (in_.chance(2)) {
@@ -818,10 +836,8 @@ class Host {
     Ref r = ref(a);
     int32_t points[2 * 16 + 4];
     const int32_t count = in_.chance(8) ? in_.integer() % 4 : 1 + in_.byte() % 16;
-    // Points stay within +-2^15: OpenCV's drawing takes a time that grows with the span of the
-    // coordinates, seconds to minutes near +-2^31 (a known fault, see README.md).
-    for (int32_t& p : points)
-      p = in_.chance(4) ? std::clamp(in_.integer(), -32768, 32767) : in_.byte() % 20;
+    // Points anywhere in the 32-bit range, now and then; mostly on or near the small masks.
+    for (int32_t& p : points) p = in_.chance(4) ? in_.integer() : in_.byte() % 20;
     double area = 0, length = 0;
     call(
         "maskFromContour",

@@ -2,8 +2,11 @@
 // the measures, the bounding rectangle and the log lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <opencv2/imgproc.hpp>
+#include <random>
 
 #include "calls.h"
 #include "host.h"
@@ -160,6 +163,125 @@ TEST(RegionsPolygonMask, NullOutputsOrAnUnallocatableSizeChangeNothing) {
   EXPECT_EQ(points, (std::vector<int32_t>{1, 1, 5, 1, 5, 5}));
   EXPECT_EQ(area, -1);
   image.width = 10;
+}
+
+// The mask of one polygon as the host receives it.
+cv::Mat maskOf(const std::vector<cv::Point>& polygon, int width, int height, int32_t* status) {
+  Image image(width, height, 0);
+  std::vector<int32_t> points = flat(polygon);
+  double area = -1, length = -1;
+  const int32_t count = static_cast<int32_t>(polygon.size());
+  *status = quietly(
+      [&] { return maskFromContour(HOST_REF(image), points.data(), count, &area, &length); });
+  EXPECT_EQ(area, cv::contourArea(polygon));
+  EXPECT_EQ(length, cv::arcLength(polygon, true));
+  return image.type == 0 ? image.pixels().clone() : cv::Mat();
+}
+
+bool inside(const std::vector<cv::Point>& polygon, int width, int height) {
+  return std::all_of(polygon.begin(), polygon.end(), [&](const cv::Point& p) {
+    return p.x >= 0 && p.x <= width && p.y >= 0 && p.y <= height;
+  });
+}
+
+void expectDrawnAsOpenCVDraws(const std::vector<cv::Point>& polygon, int width, int height) {
+  int32_t status = -1;
+  const cv::Mat mask = maskOf(polygon, width, height, &status);
+  EXPECT_EQ(status, inside(polygon, width, height) ? 0 : 10);
+  ASSERT_FALSE(mask.empty());
+  const cv::Mat truth = drawn(polygon, width, height);
+  EXPECT_EQ(cv::countNonZero(mask != truth), 0)
+      << ::testing::PrintToString(PolygonCase{polygon, 0, 0, 0});
+}
+
+// Random polygons of 1 to 9 points, each point near the mask or anywhere within +-2^15 (or a
+// wider span, where OpenCV's own drawing still takes only moments), on masks of a few sizes.
+struct RandomPolygons {
+  int width, height, span;
+  unsigned seed;
+};
+
+void PrintTo(const RandomPolygons& c, std::ostream* os) {
+  *os << c.width << "x" << c.height << " span " << c.span << " seed " << c.seed;
+}
+
+class RegionsPolygonRandom : public ::testing::TestWithParam<RandomPolygons> {};
+
+TEST_P(RegionsPolygonRandom, EveryPixelAsOpenCVDrawsIt) {
+  const RandomPolygons c = GetParam();
+  std::mt19937 random(c.seed);
+  const auto near = [&](int side) {
+    return std::uniform_int_distribution<int>(-side / 2, side + side / 2)(random);
+  };
+  const auto far = [&] { return std::uniform_int_distribution<int>(-c.span, c.span)(random); };
+  const int polygons = c.span > 40000 ? 12 : 150;
+  for (int n = 0; n < polygons && !HasFailure(); ++n) {
+    const int count = std::uniform_int_distribution<int>(1, 9)(random);
+    const int farShare = std::uniform_int_distribution<int>(0, 3)(random);
+    std::vector<cv::Point> polygon;
+    for (int i = 0; i < count; ++i) {
+      const bool isFar = std::uniform_int_distribution<int>(0, 3)(random) < farShare;
+      polygon.emplace_back(isFar ? far() : near(c.width), isFar ? far() : near(c.height));
+    }
+    expectDrawnAsOpenCVDraws(polygon, c.width, c.height);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Polygons, RegionsPolygonRandom,
+    ::testing::Values(RandomPolygons{100, 80, 32768, 1}, RandomPolygons{7, 5, 32768, 2},
+                      RandomPolygons{1, 1, 32768, 3}, RandomPolygons{640, 480, 32768, 4},
+                      RandomPolygons{33, 200, 32768, 5}, RandomPolygons{64, 48, 1 << 22, 6}));
+
+// Long thin wedges and wide triangles from inside the mask out across its border in every
+// direction (one degree apart), with their far corners at several distances.
+class RegionsPolygonBorder : public ::testing::TestWithParam<int> {};
+
+TEST_P(RegionsPolygonBorder, EveryAngleAsOpenCVDrawsIt) {
+  const double radius = GetParam();
+  const cv::Point centre(37, 23);
+  for (int degree = 0; degree < 360 && !HasFailure(); ++degree) {
+    const auto at = [&](double d, double r) {
+      const double a = d * CV_PI / 180;
+      return cv::Point(centre.x + static_cast<int>(std::lround(r * std::cos(a))),
+                       centre.y + static_cast<int>(std::lround(r * std::sin(a))));
+    };
+    expectDrawnAsOpenCVDraws({centre, at(degree, radius), at(degree + 0.3, radius)}, 80, 50);
+    expectDrawnAsOpenCVDraws({at(degree + 180, 7), at(degree, radius), at(degree + 40, radius)}, 80,
+                             50);
+    expectDrawnAsOpenCVDraws({at(degree, radius), at(degree + 120, radius / 3),
+                              at(degree + 200, radius), at(degree + 300, 20)},
+                             80, 50);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, RegionsPolygonBorder,
+                         ::testing::Values(60, 500, 9000, 32000, 200000));
+
+// Coordinates anywhere in the 32-bit range: the result only, as the lines far above the mask
+// need not be stepped through one by one.
+TEST(RegionsPolygonMask, PolygonsOverTheWholeIntegerRangeGiveTheirMasks) {
+  int32_t status = -1;
+  const std::vector<cv::Point> square{
+      {INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}};
+  cv::Mat mask = maskOf(square, 1920, 1080, &status);
+  EXPECT_EQ(status, 10);
+  EXPECT_EQ(cv::countNonZero(mask), 1920 * 1080);
+
+  // The diagonal side has the slope 1 exactly in fixed point: every pixel on or below it.
+  const int32_t h = 1 << 30;
+  const std::vector<cv::Point> triangle{{-h + 1, -h + 1}, {h - 1, h - 1}, {-h + 1, h - 1}};
+  mask = maskOf(triangle, 1920, 1080, &status);
+  EXPECT_EQ(status, 10);
+  cv::Mat expected(1080, 1920, CV_8UC1);
+  for (int y = 0; y < expected.rows; ++y)
+    for (int x = 0; x < expected.cols; ++x) expected.at<uchar>(y, x) = x <= y ? 255 : 0;
+  EXPECT_EQ(cv::countNonZero(mask != expected), 0);
+
+  // The same shape within +-2^20, where OpenCV's drawing is quick, gives the same pixels.
+  const int32_t s = 1 << 20;
+  const std::vector<cv::Point> smaller{{-s + 1, -s + 1}, {s - 1, s - 1}, {-s + 1, s - 1}};
+  EXPECT_EQ(cv::countNonZero(drawn(smaller, 1920, 1080) != expected), 0);
 }
 
 }  // namespace
