@@ -11,6 +11,16 @@ int64_t monotonicMilliseconds() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+std::tm localTime(std::time_t moment) {
+  std::tm local{};
+#if defined(_WIN32)
+  localtime_s(&local, &moment);
+#else
+  localtime_r(&moment, &local);
+#endif
+  return local;
+}
+
 std::string unsignedText(uint64_t value) { return std::to_string(value); }
 
 std::string environment(const char* name) {

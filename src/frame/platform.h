@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace cv {
@@ -12,6 +13,9 @@ namespace ocuvex::platform {
 
 // Milliseconds of a monotonic wall clock (for sampling intervals; never goes backwards).
 int64_t monotonicMilliseconds();
+
+// The local time of `moment` (thread-safe on every system).
+std::tm localTime(std::time_t moment);
 
 // Decimal text of an unsigned 64-bit number.
 std::string unsignedText(uint64_t value);
