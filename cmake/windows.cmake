@@ -26,3 +26,9 @@ enable_language(RC)
 target_sources(ocuvex PRIVATE ${OCUVEX_DEF_FILE} ${CMAKE_BINARY_DIR}/ocuvex.rc)
 # cdecl names without the leading underscore of 32-bit C names and without @n.
 target_link_options(ocuvex PRIVATE -s -Wl,--kill-at -Wl,--no-undefined)
+
+if(OCUVEX_WINDOWS_BITS EQUAL 32)
+  # The programs of this tree are large-address-aware, as 32-bit measurement hosts are: in a
+  # 64-bit Windows they get buffers above 2 GiB, whose handles are sign-extended.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-Wl,--large-address-aware>)
+endif()

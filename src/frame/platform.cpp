@@ -4,7 +4,25 @@
 #include <cstdlib>
 #include <opencv2/videoio.hpp>
 
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <opencv2/core/utils/logger.hpp>
+#endif
+
 namespace ocuvex::platform {
+
+#if defined(_WIN32)
+namespace {
+// The DLL carries its own OpenCV, so OpenCV's log lines would be the library's own: without
+// FFmpeg every video name is first tried as an image sequence, whose refusal OpenCV logs on
+// standard error. The host's console gets only the library's lines.
+const bool kOpenCvQuiet = [] {
+  cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+  return true;
+}();
+}  // namespace
+#endif
 
 int64_t monotonicMilliseconds() {
   using namespace std::chrono;
@@ -33,5 +51,24 @@ bool openCamera(cv::VideoCapture& capture, int32_t camera) {
   if (!source.empty()) return capture.open(source);
   return capture.open(camera);
 }
+
+#if defined(_WIN32)
+bool displayAvailable() {
+  USEROBJECTFLAGS flags{};
+  const HWINSTA station = GetProcessWindowStation();
+  if (!station || !GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr))
+    return true;
+  return (flags.dwFlags & WSF_VISIBLE) != 0;
+}
+
+void showWindowsNowhere() {}
+#else
+bool displayAvailable() {
+  return !environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty() ||
+         !environment("QT_QPA_PLATFORM").empty();
+}
+
+void showWindowsNowhere() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+#endif
 
 }  // namespace ocuvex::platform

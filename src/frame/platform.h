@@ -28,4 +28,12 @@ std::string environment(const char* name);
 // pattern, stream address) in place of the device, so hosts can work without a camera.
 bool openCamera(cv::VideoCapture& capture, int32_t camera);
 
+// Whether windows shown now reach a screen: on Linux a display server named in the environment;
+// on Windows an interactive window station (a service's has none).
+bool displayAvailable();
+
+// Lets an automatic calibration show its window nowhere when there is no display: Qt's offscreen
+// platform on Linux; on Windows a window on an invisible desktop needs nothing.
+void showWindowsNowhere();
+
 }  // namespace ocuvex::platform
