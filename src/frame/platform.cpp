@@ -24,6 +24,25 @@ const bool kOpenCvQuiet = [] {
 }  // namespace
 #endif
 
+}  // namespace ocuvex::platform
+
+#if defined(_WIN32)
+// OpenCV's worker threads live in this DLL and are never ended: unloaded under them, the DLL
+// would pull their code away (and ending them under the loader lock would deadlock). So the first
+// load pins the DLL: FreeLibrary leaves it in place until the process ends, and a later
+// LoadLibrary gets the same module back.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    HMODULE pinned = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCWSTR>(instance), &pinned);
+  }
+  return TRUE;
+}
+#endif
+
+namespace ocuvex::platform {
+
 int64_t monotonicMilliseconds() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
