@@ -62,6 +62,9 @@ using BlurFn = int32_t(OCUVEX_CALL*)(ImageHandle*, int32_t*, int32_t*, PixelType
                                      int32_t);
 using CopyrightFn = int32_t(OCUVEX_CALL*)(char*);
 using OcrFn = int32_t(OCUVEX_CALL*)();
+using OpenCameraFn = int32_t(OCUVEX_CALL*)(StreamHandle*, int32_t);
+using WriteImageFn = int32_t(OCUVEX_CALL*)(ImageHandle*, int32_t*, int32_t*, PixelType*,
+                                           const char*, int32_t, int32_t);
 
 TEST(WindowsHost, EveryExportResolvesByNameWithGetProcAddress) {
   const std::set<std::string> names = headerExports();
@@ -108,6 +111,37 @@ TEST(WindowsHost, VersionResourceNamesTheProductItsVersionAndTheNotice) {
   char notice[64] = {};
   ASSERT_EQ(copyright(notice), 0);
   EXPECT_EQ(versionText(block, "LegalCopyright"), std::string(notice));
+}
+
+TEST(WindowsHost, CameraNumberWithoutACameraIsRefusedThroughDirectShow) {
+  Library library;
+  auto openCamera = library.find<OpenCameraFn>("openCameraStream");
+  ASSERT_NE(openCamera, nullptr);
+  _putenv_s("OCUVEX_CAMERA_7", "");  // no mapping: the device itself
+  StreamHandle stream = 0;
+  EXPECT_EQ(openCamera(&stream, 7), 9);
+  EXPECT_EQ(stream, 0);
+}
+
+TEST(WindowsHost, ImageFormatsWithoutACodecHereAreNotWritten) {
+  Library library;
+  auto allocate = library.find<AllocateFn>("allocateMemory");
+  auto release = library.find<FreeFn>("freeMemory");
+  auto writeImage = library.find<WriteImageFn>("writeImage");
+  ASSERT_TRUE(allocate && release && writeImage);
+  ImageHandle h = 0;
+  int32_t w = 8, ht = 8;
+  PixelType type = 0;
+  ASSERT_EQ(allocate(&h, &w, &ht, &type), 0);
+  char folder[MAX_PATH];
+  ASSERT_GT(GetTempPathA(sizeof folder, folder), 0u);
+  const std::string base = std::string(folder) + "ocuvex-format-" +
+                           std::to_string(GetCurrentProcessId());
+  EXPECT_EQ(writeImage(&h, &w, &ht, &type, (base + ".tif").c_str(), 3, 95), 3);
+  EXPECT_EQ(writeImage(&h, &w, &ht, &type, (base + ".webp").c_str(), 3, 95), 3);
+  EXPECT_EQ(writeImage(&h, &w, &ht, &type, (base + ".png").c_str(), 3, 95), 0);
+  DeleteFileA((base + ".png").c_str());
+  EXPECT_EQ(release(&h), 0);
 }
 
 int64_t privateBytes() {

@@ -3,6 +3,9 @@
 # The POSIX calls the tests use (environment, scratch folders), made from the C runtime's.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-include${CMAKE_CURRENT_LIST_DIR}/posix.h>)
 
+# The working set of the test programs (host::residentBytes).
+link_libraries(psapi)
+
 # The test data, with the files Windows needs in place of some (see windows/data/README.md).
 set(OCUVEX_TEST_DATA_DIR ${CMAKE_CURRENT_BINARY_DIR}/data)
 file(REMOVE_RECURSE ${OCUVEX_TEST_DATA_DIR})
