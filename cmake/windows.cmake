@@ -25,7 +25,7 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/ocuvex.rc.in ${CMAKE_BINARY_DIR}/ocuvex
 enable_language(RC)
 target_sources(ocuvex PRIVATE ${OCUVEX_DEF_FILE} ${CMAKE_BINARY_DIR}/ocuvex.rc)
 # cdecl names without the leading underscore of 32-bit C names and without @n.
-target_link_options(ocuvex PRIVATE -s -Wl,--kill-at -Wl,--no-undefined)
+target_link_options(ocuvex PRIVATE $<$<NOT:$<BOOL:${OCUVEX_KEEP_SYMBOLS}>>:-s> -Wl,--kill-at -Wl,--no-undefined)
 
 if(OCUVEX_WINDOWS_BITS EQUAL 32)
   # The programs of this tree are large-address-aware, as 32-bit measurement hosts are: in a

@@ -60,10 +60,28 @@ std::tm localTime(std::time_t moment) {
 
 std::string unsignedText(uint64_t value) { return std::to_string(value); }
 
+#if defined(_WIN32)
+// The process's own environment, where Windows hosts set variables (SetEnvironmentVariable, .NET,
+// and the C runtimes' _putenv, which writes there too); the C runtime's getenv sees only its copy.
+std::string environment(const char* name) {
+  std::string value(256, '\0');
+  for (;;) {
+    const DWORD length =
+        GetEnvironmentVariableA(name, value.data(), static_cast<DWORD>(value.size()));
+    if (length == 0) return std::string();
+    if (length < value.size()) {
+      value.resize(length);
+      return value;
+    }
+    value.resize(length);  // the size needed, with its terminating zero
+  }
+}
+#else
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? std::string(value) : std::string();
 }
+#endif
 
 bool openCamera(cv::VideoCapture& capture, int32_t camera) {
   const std::string source = environment(("OCUVEX_CAMERA_" + std::to_string(camera)).c_str());

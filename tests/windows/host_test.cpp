@@ -7,6 +7,7 @@
 #include <psapi.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -121,6 +122,25 @@ TEST(WindowsHost, CameraNumberWithoutACameraIsRefusedThroughDirectShow) {
   StreamHandle stream = 0;
   EXPECT_EQ(openCamera(&stream, 7), 9);
   EXPECT_EQ(stream, 0);
+}
+
+using CloseStreamFn = int32_t(OCUVEX_CALL*)(StreamHandle*);
+
+TEST(WindowsHost, CameraMappingSetInTheProcessEnvironmentIsSeen) {
+  // As .NET and SetEnvironmentVariable set it: in the process's environment only, not in the
+  // C runtime's copy.
+  const std::string video = std::string(OCUVEX_TEST_DATA) + "/io/tree.avi";
+  ASSERT_TRUE(SetEnvironmentVariableA("OCUVEX_CAMERA_8", video.c_str()));
+  ASSERT_EQ(getenv("OCUVEX_CAMERA_8"), nullptr);
+  Library library;
+  auto openCamera = library.find<OpenCameraFn>("openCameraStream");
+  auto closeStream = library.find<CloseStreamFn>("closeStream");
+  ASSERT_TRUE(openCamera && closeStream);
+  StreamHandle stream = 0;
+  EXPECT_EQ(openCamera(&stream, 8), 0);
+  EXPECT_NE(stream, 0);
+  EXPECT_EQ(closeStream(&stream), 0);
+  SetEnvironmentVariableA("OCUVEX_CAMERA_8", nullptr);
 }
 
 TEST(WindowsHost, ImageFormatsWithoutACodecHereAreNotWritten) {
