@@ -37,6 +37,9 @@ cat > "$scratch/host.c" <<'C'
 /* Calls the DLL through an import library: allocate, Canny, free; the status is the exit code. */
 #include "ocuvex.h"
 __declspec(dllimport) void __stdcall ExitProcess(unsigned code);
+#if defined(_MSC_VER)
+int _fltused = 0; /* what MSVC's C runtime defines for code that uses floating point */
+#endif
 static int run(void) {
   ImageHandle handle = 0;
   int32_t width = 64, height = 48;
@@ -63,7 +66,9 @@ for pair in win32:i686:pei-i386 win64:x86_64:pei-x86-64; do
   mkdir -p "$out"
   clang --target="$arch-pc-windows-msvc" -ffreestanding -O1 -I "$package/include" \
     -c "$scratch/host.c" -o "$out/host.obj"
-  lld-link -nologo -entry:host_entry -subsystem:console -nodefaultlib -out:"$out/host.exe" \
+  # -safeseh:no: MinGW's kernel32 import library carries no SEH tables.
+  lld-link -nologo -entry:host_entry -subsystem:console -nodefaultlib -safeseh:no \
+    -out:"$out/host.exe" \
     "$out/host.obj" "$dir/Ocuvex.lib" "/usr/$arch-w64-mingw32/lib/libkernel32.a"
   cp "$dir/Ocuvex.dll" "$out/"
   OCUVEX_LOG=off "$wine_run" "$out/host.exe" || fail "$folder: the host linked with Ocuvex.lib failed ($?)"
