@@ -7,32 +7,18 @@
 #include <psapi.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <regex>
+#include <cstdlib>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "header_exports.h"
 #include "ocuvex.h"
 
 namespace {
-
-std::set<std::string> headerExports() {
-  std::ifstream in(std::string(OCUVEX_SOURCE_DIR) + "/include/ocuvex.h");
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string all = text.str();
-  const std::regex declaration(R"(OCUVEX_API\s+\w+\s+OCUVEX_CALL\s+(\w+)\s*\()");
-  std::set<std::string> names;
-  for (std::sregex_iterator it(all.begin(), all.end(), declaration), end; it != end; ++it)
-    names.insert((*it)[1]);
-  return names;
-}
 
 // One loaded library, unloaded at the end of the scope.
 class Library {
@@ -68,7 +54,7 @@ using WriteImageFn = int32_t(OCUVEX_CALL*)(ImageHandle*, int32_t*, int32_t*, Pix
                                            const char*, int32_t, int32_t);
 
 TEST(WindowsHost, EveryExportResolvesByNameWithGetProcAddress) {
-  const std::set<std::string> names = headerExports();
+  const std::set<std::string> names = host::headerExports();
   ASSERT_EQ(names.size(), 44u);
   Library library;
   ASSERT_NE(library.module(), nullptr) << "LoadLibrary failed: " << GetLastError();
@@ -155,8 +141,8 @@ TEST(WindowsHost, ImageFormatsWithoutACodecHereAreNotWritten) {
   ASSERT_EQ(allocate(&h, &w, &ht, &type), 0);
   char folder[MAX_PATH];
   ASSERT_GT(GetTempPathA(sizeof folder, folder), 0u);
-  const std::string base = std::string(folder) + "ocuvex-format-" +
-                           std::to_string(GetCurrentProcessId());
+  const std::string base =
+      std::string(folder) + "ocuvex-format-" + std::to_string(GetCurrentProcessId());
   EXPECT_EQ(writeImage(&h, &w, &ht, &type, (base + ".tif").c_str(), 3, 95), 3);
   EXPECT_EQ(writeImage(&h, &w, &ht, &type, (base + ".webp").c_str(), 3, 95), 3);
   EXPECT_EQ(writeImage(&h, &w, &ht, &type, (base + ".png").c_str(), 3, 95), 0);
