@@ -10,9 +10,14 @@ link_libraries(psapi)
 set(OCUVEX_TEST_DATA_DIR ${CMAKE_CURRENT_BINARY_DIR}/data)
 file(REMOVE_RECURSE ${OCUVEX_TEST_DATA_DIR})
 file(COPY ${CMAKE_CURRENT_LIST_DIR}/../data/ DESTINATION ${OCUVEX_TEST_DATA_DIR})
-file(COPY ${CMAKE_CURRENT_LIST_DIR}/data/io DESTINATION ${OCUVEX_TEST_DATA_DIR})
-file(GLOB_RECURSE OCUVEX_TEST_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../data/*
-     ${CMAKE_CURRENT_LIST_DIR}/data/*)
+# By content: file(COPY) would skip a replacement with the same time stamp as the file it replaces
+# (as in a fresh checkout).
+file(GLOB_RECURSE OCUVEX_TEST_DATA_REPLACEMENTS CONFIGURE_DEPENDS
+     RELATIVE ${CMAKE_CURRENT_LIST_DIR}/data ${CMAKE_CURRENT_LIST_DIR}/data/io/*)
+foreach(file IN LISTS OCUVEX_TEST_DATA_REPLACEMENTS)
+  file(COPY_FILE ${CMAKE_CURRENT_LIST_DIR}/data/${file} ${OCUVEX_TEST_DATA_DIR}/${file})
+endforeach()
+file(GLOB_RECURSE OCUVEX_TEST_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../data/*)
 
 # nm and dlopen have Windows counterparts in tests/windows (the export table read with objdump -p,
 # the exports resolved with GetProcAddress); the window test there runs a win32 window in Wine.
