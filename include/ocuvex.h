@@ -65,6 +65,11 @@
  * GetProcAddress). Defining OCUVEX_NO_PROTOTYPES before including this header leaves out the 44
  * prototypes and nothing else, so a host with functions of its own named like an export (its own
  * threshold or statistics) can still include it.
+ *
+ * Windows: Ocuvex.dll (32-bit and 64-bit) exports these functions under their plain names (no
+ * leading underscore, no @n), __cdecl. Videos are MJPG AVI files only (no FFmpeg), cameras open
+ * through DirectShow, and FreeLibrary leaves the DLL loaded until the process ends; the
+ * reference's section "Windows" lists every difference.
  */
 #ifndef OCUVEX_H
 #define OCUVEX_H
@@ -921,7 +926,7 @@ OCUVEX_API int32_t OCUVEX_CALL snapshot(ImageHandle* handle, int32_t* width, int
  *   path (in): the video file; its extension selects the container.
  *   fourcc (in): codec text, packed as fourCCStringToInt does ("MJPG", "XVID"...; "0" gives code
  *     0, uncompressed where the container allows it). "-1", the request for a codec dialog, is
- *     refused with 17 where no such dialog exists (every system but Windows).
+ *     refused with 17: no build of the library has such a dialog (Windows included).
  *   framesPerSecond (in); frameWidth, frameHeight (in, read through the pointers; both must be
  *   positive); isColour (in): non-zero for three-channel frames (type 16), 0 for one-channel
  *   frames (type 0). The writer remembers the size and the flag.

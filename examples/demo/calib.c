@@ -10,7 +10,15 @@
 #include <direct.h>
 #define getcwd _getcwd
 #define chdir _chdir
-#define full_path(relative, absolute) _fullpath((absolute), (relative), sizeof(absolute))
+/* With forward slashes: the path goes into the image list, a YAML text, where a backslash would
+ * start an escape. */
+static char* windows_full_path(const char* relative, char* absolute, size_t size) {
+  if (!_fullpath(absolute, relative, size)) return NULL;
+  for (char* c = absolute; *c; ++c)
+    if (*c == '\\') *c = '/';
+  return absolute;
+}
+#define full_path(relative, absolute) windows_full_path((relative), (absolute), sizeof(absolute))
 #else
 #include <sys/stat.h>
 #include <unistd.h>

@@ -22,11 +22,17 @@ static void set_variable(const char* name, const char* value) { setenv(name, val
 #define MISSING_CAMERA 43
 #define FRAMES_PER_PICTURE 4
 
+#if defined(_WIN32)
+/* MinGW's C runtime (msvcrt) has no timespec_get. */
+#include <windows.h>
+static double milliseconds_now(void) { return (double)GetTickCount64(); }
+#else
 static double milliseconds_now(void) {
   struct timespec now;
   timespec_get(&now, TIME_UTC);
   return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
 }
+#endif
 
 void demo_io(Demo* demo) {
   BIND(demo, freeMemory);

@@ -135,12 +135,17 @@ static void label_of(const char* path, char* label, size_t size) {
 static Demo demo;
 
 int main(int argc, char** argv) {
-  const char* library_name = getenv("OCUVEX_LIBRARY");
-  demo.data = getenv("OCUVEX_DEMO_DATA") ? getenv("OCUVEX_DEMO_DATA") : OCUVEX_DEMO_DATA;
+  /* Copies: a later change of the environment may move the texts getenv pointed to (it does in
+   * Windows' C runtime). */
+  static char library_name[4096], data[4096];
+  snprintf(library_name, sizeof library_name, "%s",
+           getenv("OCUVEX_LIBRARY") ? getenv("OCUVEX_LIBRARY") : OCUVEX_DEFAULT_LIBRARY);
+  snprintf(data, sizeof data, "%s",
+           getenv("OCUVEX_DEMO_DATA") ? getenv("OCUVEX_DEMO_DATA") : OCUVEX_DEMO_DATA);
+  demo.data = data;
   demo.output = argc > 2 ? argv[2] : "demo-output";
-  if (!library_name) library_name = OCUVEX_DEFAULT_LIBRARY;
 
-  char bundled[4096];
+  char bundled[sizeof data + sizeof "/fruits.jpg"];
   snprintf(bundled, sizeof bundled, "%s/fruits.jpg", demo.data);
   char* pictures[MAX_PICTURES];
   int picture_count = 0;

@@ -7,6 +7,7 @@
 #include <opencv2/calib3d.hpp>
 
 #include "frame/frame.h"
+#include "frame/platform.h"
 
 namespace ocuvex::calib {
 
@@ -20,9 +21,7 @@ bool finite(const cv::Mat& matrix) {
 }
 
 std::string localTimeText() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = platform::localTime(std::time(nullptr));
   char text[1023];
   const size_t length = std::strftime(text, sizeof text, "%c", &local);
   return std::string(text, length);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace cv {
@@ -13,6 +14,9 @@ namespace ocuvex::platform {
 
 // Milliseconds of a monotonic wall clock (for sampling intervals; never goes backwards).
 int64_t monotonicMilliseconds();
+
+// The local time of `moment` (thread-safe on every system).
+std::tm localTime(std::time_t moment);
 
 // Decimal text of an unsigned 64-bit number.
 std::string unsignedText(uint64_t value);
@@ -38,5 +42,14 @@ bool openSource(cv::VideoCapture& capture, const std::string& source);
 // Opens `writer` for a video file (or image sequence pattern) of frames of the given size.
 bool openWriter(cv::VideoWriter& writer, const std::string& path, int fourcc,
                 double framesPerSecond, int width, int height, bool colour);
+
+// Whether windows shown now reach a screen where a key can be pressed: on Linux a display that
+// opens for the Qt platform the host chose (none for the offscreen platform); on Windows an
+// interactive window station (a service's has none).
+bool displayAvailable();
+
+// Lets an automatic calibration show its window nowhere when there is no display: Qt's offscreen
+// platform on Linux; on Windows a window on an invisible desktop needs nothing.
+void showWindowsNowhere();
 
 }  // namespace ocuvex::platform

@@ -1,6 +1,7 @@
 // Video writers held in a host's writer handle, and FourCC codec codes.
 #include <cstring>
 #include <memory>
+#include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 #include <string>
 
@@ -17,18 +18,26 @@ struct FrameWriter {
   cv::VideoWriter writer;
   cv::Size frameSize;
   bool colour = false;
+  bool greyAsColour = false;  // grey frames go to the backend as colour frames
 
   int frameType() const { return colour ? CV_8UC3 : CV_8UC1; }
 };
 
-// FourCC -1 asks for a codec dialog. Without one, OpenCV's backend prints its whole codec list
-// to standard output and fails, so the request is refused here instead.
-#if defined(_WIN32)
-constexpr bool kCodecDialogAvailable = true;
-#else
-constexpr bool kCodecDialogAvailable = false;
-#endif
+// OpenCV's own Motion JPEG writer (the only one where OpenCV has no FFmpeg, as on Windows) writes
+// grey frames as JPEG data that decodes to garbage. Grey frames go to it as colour frames of
+// equal channels, which read back as the same grey picture.
+bool openFrameWriter(FrameWriter& target, const std::string& path, int32_t code, double fps) {
+  const cv::Size size = target.frameSize;
+  if (!platform::openWriter(target.writer, path, code, fps, size.width, size.height, target.colour))
+    return false;
+  if (target.colour || target.writer.getBackendName() != "CV_MJPEG") return true;
+  target.writer.release();
+  target.greyAsColour = true;
+  return platform::openWriter(target.writer, path, code, fps, size.width, size.height, true);
+}
 
+// FourCC -1 asks for a codec dialog. This OpenCV has none on any system (on Linux its backend
+// prints its whole codec list to standard output and fails), so the request is refused here.
 constexpr int32_t kCodecDialog = -1;
 
 FrameWriter* writerOf(WriterHandle writer) {
@@ -65,15 +74,13 @@ int32_t openVideoWriter(WriterHandle* writer, const char* path, const char* four
     auto created = std::make_unique<FrameWriter>();
     releaseWriter(writer);
     const int32_t code = fourCCCode(fourcc);
-    if (code == kCodecDialog && !kCodecDialogAvailable) return kNoWriter;
+    if (code == kCodecDialog) return kNoWriter;
     const cv::Size size(*frameWidth, *frameHeight);
     // Some backends accept an empty frame size, which no frame could ever match.
     if (size.width <= 0 || size.height <= 0) return kNoWriter;
     created->frameSize = size;
     created->colour = isColour != 0;
-    if (!platform::openWriter(created->writer, path, code, framesPerSecond, size.width, size.height,
-                              created->colour))
-      return kNoWriter;
+    if (!openFrameWriter(*created, path, code, framesPerSecond)) return kNoWriter;
     registerWriter(created.get());
     *writer = handleFromAddress(created.release());
     return kOk;
@@ -95,7 +102,13 @@ int32_t writeImageToVideoWriter(const WriterHandle* writer, ImageHandle* handle,
     // The backend drops a frame of another layout without saying so; refuse it visibly.
     if (frame.size() != target->frameSize) return kSizeMismatch;
     if (frame.type() != target->frameType()) return kTypeMismatch;
-    target->writer.write(frame);
+    if (target->greyAsColour) {
+      cv::Mat colourFrame;
+      cv::cvtColor(frame, colourFrame, cv::COLOR_GRAY2BGR);
+      target->writer.write(colourFrame);
+    } else {
+      target->writer.write(frame);
+    }
     return kOk;
   });
 }

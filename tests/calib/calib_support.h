@@ -63,7 +63,7 @@ inline void mapCamera(int camera, const std::vector<cv::Mat>& frames) {
   for (size_t i = 0; i < frames.size(); ++i) {
     cv::imwrite((folder / cv::format("frame%02d.png", static_cast<int>(i))).string(), frames[i]);
   }
-  setenv(cv::format("OCUVEX_CAMERA_%d", camera).c_str(), (folder / "frame%02d.png").c_str(), 1);
+  setenv(cv::format("OCUVEX_CAMERA_%d", camera).c_str(), (folder / "frame%02d.png").string().c_str(), 1);
 }
 
 // OpenCV's gPhoto2 backend, tried for every input that opens as nothing else, enumerates USB

@@ -3,26 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
+#include "header_exports.h"
 #include "host.h"
 
 namespace {
-
-std::set<std::string> headerExports() {
-  std::ifstream in(std::string(OCUVEX_SOURCE_DIR) + "/include/ocuvex.h");
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string all = text.str();
-  const std::regex declaration(R"(OCUVEX_API\s+\w+\s+OCUVEX_CALL\s+(\w+)\s*\()");
-  std::set<std::string> names;
-  for (std::sregex_iterator it(all.begin(), all.end(), declaration), end; it != end; ++it)
-    names.insert((*it)[1]);
-  return names;
-}
 
 std::set<std::string> dynamicSymbols() {
   const std::string command = std::string("nm -D --defined-only ") + OCUVEX_LIBRARY_PATH;
@@ -39,12 +26,12 @@ std::set<std::string> dynamicSymbols() {
   return names;
 }
 
-TEST(Interface, HeaderDeclaresTheFortyFourExports) { EXPECT_EQ(headerExports().size(), 44u); }
+TEST(Interface, HeaderDeclaresTheFortyFourExports) { EXPECT_EQ(host::headerExports().size(), 44u); }
 
 TEST(Interface, EveryExportResolvesByNameAtRunTime) {
   void* library = dlopen(OCUVEX_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << dlerror();
-  for (const std::string& name : headerExports())
+  for (const std::string& name : host::headerExports())
     EXPECT_NE(dlsym(library, name.c_str()), nullptr) << name;
   using Ocr = int32_t (*)();
   auto ocr = reinterpret_cast<Ocr>(dlsym(library, "opticalCharacterRecognition"));
@@ -56,7 +43,7 @@ TEST(Interface, EveryExportResolvesByNameAtRunTime) {
 TEST(Interface, DynamicSymbolTableHoldsOnlyTheExports) {
   const std::set<std::string> symbols = dynamicSymbols();
   ASSERT_FALSE(symbols.empty());
-  EXPECT_EQ(symbols, headerExports());
+  EXPECT_EQ(symbols, host::headerExports());
 }
 
 }  // namespace

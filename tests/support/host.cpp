@@ -2,6 +2,11 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <windows.h>
+// After windows.h:
+#include <psapi.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +84,10 @@ int64_t residentBytes() {
   int64_t size = 0, resident = 0;
   if (!(statm >> size >> resident)) return -1;
   return resident * sysconf(_SC_PAGESIZE);
+#elif defined(_WIN32)
+  PROCESS_MEMORY_COUNTERS counters{};
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return -1;
+  return static_cast<int64_t>(counters.WorkingSetSize);
 #else
   return -1;
 #endif

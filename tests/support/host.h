@@ -63,7 +63,7 @@ class Capture {
 std::string handleText(int64_t handle);
 
 // The process's resident memory in bytes; -1 where the system does not tell (the measure is
-// read from Linux's /proc/self/statm).
+// read from Linux's /proc/self/statm, Windows' working set).
 int64_t residentBytes();
 
 // The path of a file of the tests' own data folder.

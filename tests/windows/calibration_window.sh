@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# A calibration in a real win32 window: the Windows host runs under Wine on the X display (a
+# virtual one, Xvfb, in the test command), the window "Image View" shows the photographs, and key
+# presses into it through the X server (xdotool) end the review that follows the calibration.
+#   calibration_window.sh WINE_RUN CALIBRATION_HOST.exe CHESSBOARD_FOLDER
+set -euo pipefail
+wine_run=$1 host=$2 boards=$3
+[ -n "${DISPLAY:-}" ] || { echo "calibration window: no DISPLAY (run the suite under xvfb-run)"; exit 1; }
+command -v xdotool > /dev/null || { echo "calibration window: xdotool is not installed"; exit 1; }
+scratch=$(mktemp -d)
+trap 'kill "$pid" 2> /dev/null || true; rm -rf "$scratch"' EXIT
+{
+  echo "%YAML:1.0"
+  echo "---"
+  echo "images:"
+  for n in 01 02 03; do echo "   - \"$boards/left$n.jpg\""; done
+} > "$scratch/-1"
+"$wine_run" "$host" "$scratch" > "$scratch/host.log" 2>&1 &
+pid=$!
+window=
+for _ in $(seq 1 600); do
+  kill -0 "$pid" 2> /dev/null || break
+  window=$(xdotool search --name "^Image View$" 2> /dev/null | head -n 1 || true)
+  [ -z "$window" ] || break
+  sleep 0.1
+done
+[ -n "$window" ] || { cat "$scratch/host.log"; echo "calibration window: no window \"Image View\" appeared"; exit 1; }
+echo "calibration window: \"Image View\" is X window $window"
+# Keys while capturing are ignored; the first one after the calibration ends the review.
+presses=0
+while kill -0 "$pid" 2> /dev/null && [ $presses -lt 600 ]; do
+  xdotool windowfocus --sync "$window" 2> /dev/null || true
+  xdotool key --clearmodifiers q 2> /dev/null || true
+  presses=$((presses + 1))
+  sleep 0.2
+done
+status=0
+wait "$pid" || status=$?
+pid=
+cat "$scratch/host.log"
+[ $status -eq 0 ] || { echo "calibration window: the host ended with $status"; exit 1; }
+grep -q "status 0" "$scratch/host.log"
+[ -s "$scratch/params.xml" ] || { echo "calibration window: no parameter file"; exit 1; }
+echo "calibration window: ended by a key press after $presses presses"
