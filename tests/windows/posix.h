@@ -18,6 +18,14 @@ inline int setenv(const char* name, const char* value, int overwrite) {
   return _putenv_s(name, value) == 0 ? 0 : -1;
 }
 
+// Descriptors are not inherited by the programs a test starts there unless asked for.
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+#define F_DUPFD_CLOEXEC 1030
+inline int mkostemp(char* pattern, int) { return mkstemp(pattern); }
+inline int fcntl(int fd, int command, int) { return command == F_DUPFD_CLOEXEC ? _dup(fd) : -1; }
+
 // An empty value removes the variable from the C runtime's environment.
 inline int unsetenv(const char* name) { return _putenv_s(name, "") == 0 ? 0 : -1; }
 

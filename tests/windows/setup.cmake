@@ -21,7 +21,9 @@ file(GLOB_RECURSE OCUVEX_TEST_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_
 
 # nm and dlopen have Windows counterparts in tests/windows (the export table read with objdump -p,
 # the exports resolved with GetProcAddress); the window test there runs a win32 window in Wine.
-set(OCUVEX_TESTS_LEFT_OUT "/(frame/interface|calib/window)_test\\.cpp$")
+# The display check's cases name X displays and Qt platforms, and the backend tests look for
+# GStreamer: neither exists in the Windows library.
+set(OCUVEX_TESTS_LEFT_OUT "/(frame/interface|calib/window|calib/display|io/backends)_test\\.cpp$")
 
 # Left out where they cannot hold:
 # - the noise sequences compare the library's draw with the host's own cv::theRNG(); the DLL
