@@ -48,8 +48,8 @@
  * Console. Diagnostic lines go to standard output, one line per event, each written and flushed
  * whole. The environment variable OCUVEX_LOG is read once, at the library's first such line (not
  * when the library loads): off, 0, false or no, in any case, silence standard output, so a host
- * may set it first thing in main (setenv("OCUVEX_LOG", "off", 1); on Windows _putenv_s, which the
- * library sees when host and library share the C runtime).
+ * may set it first thing in main (setenv("OCUVEX_LOG", "off", 1); on Windows _putenv_s or
+ * SetEnvironmentVariable, which both write the process's environment that the library reads).
  * Standard error (handle refusals, "no capture.", the calibration's messages) is never silenced.
  *
  * Concurrency. Calls on different images, streams and writers may run on different threads at

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
@@ -261,6 +262,10 @@ INSTANTIATE_TEST_SUITE_P(Distances, RegionsPolygonBorder,
 // Coordinates anywhere in the 32-bit range: the result only, as the lines far above the mask
 // need not be stepped through one by one.
 TEST(RegionsPolygonMask, PolygonsOverTheWholeIntegerRangeGiveTheirMasks) {
+  // Each call must not stall its host: stepping through the lines above the mask one by one took
+  // seconds for a polygon spanning the range, the bounded fill about a millisecond. The limit is
+  // far above either figure's noise, also under the sanitizers on a loaded machine.
+  const auto started = std::chrono::steady_clock::now();
   int32_t status = -1;
   const std::vector<cv::Point> square{
       {INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}};
@@ -277,6 +282,8 @@ TEST(RegionsPolygonMask, PolygonsOverTheWholeIntegerRangeGiveTheirMasks) {
   for (int y = 0; y < expected.rows; ++y)
     for (int x = 0; x < expected.cols; ++x) expected.at<uchar>(y, x) = x <= y ? 255 : 0;
   EXPECT_EQ(cv::countNonZero(mask != expected), 0);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 2.0)
+      << "two polygons over the integer range stalled the call";
 
   // The same shape within +-2^20, where OpenCV's drawing is quick, gives the same pixels.
   const int32_t s = 1 << 20;
