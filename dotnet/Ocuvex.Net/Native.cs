@@ -17,6 +17,10 @@ namespace Ocuvex
     /// reference": <c>ref handle, ref width, ref height, ref type</c>, re-read after every call.
     /// "ocuvex" names libocuvex.so on Linux (found through the loader's search path) and
     /// Ocuvex.dll on Windows.
+    /// Besides the statuses each declaration names, every export with a status returns 2 when a
+    /// required pointer is null, and every export that takes a handle returns 20 when it names no
+    /// live buffer, stream or writer of the library or its image does not fit its buffer (a line
+    /// on standard error, nothing changed; allocateMemory's handle is output only).
     /// </remarks>
     public static class Native
     {
