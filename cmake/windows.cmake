@@ -24,6 +24,8 @@ set(OCUVEX_NOTICE "\\251 2026 Ocuvex devs. All rights reserved.")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/ocuvex.rc.in ${CMAKE_BINARY_DIR}/ocuvex.rc @ONLY)
 enable_language(RC)
 target_sources(ocuvex PRIVATE ${OCUVEX_DEF_FILE} ${CMAKE_BINARY_DIR}/ocuvex.rc)
+# The OpenCV of scripts/windows-deps, whose MJPEG writer keeps within its buffer.
+target_compile_definitions(ocuvex PRIVATE OCUVEX_OPENCV_MJPEG_MENDED)
 # cdecl names without the leading underscore of 32-bit C names and without @n.
 target_link_options(ocuvex PRIVATE $<$<NOT:$<BOOL:${OCUVEX_KEEP_SYMBOLS}>>:-s> -Wl,--kill-at -Wl,--no-undefined)
 

@@ -935,8 +935,8 @@ OCUVEX_API int32_t OCUVEX_CALL snapshot(ImageHandle* handle, int32_t* width, int
  *   20  a refused writer handle
  *   17  "-1" where no codec dialog exists (writer 0)
  *   17  a size that is not positive (writer 0)
- *   17  not created: unknown codec, a path that cannot be written, a size OpenCV refuses
- *       (writer 0)
+ *   17  not created: unknown codec, a path that cannot be written, a size OpenCV refuses, a
+ *       frame 1 pixel wide or tall outside Windows (writer 0)
  *   0   opened
  *   1   OpenCV raised an error (writer 0)
  */

@@ -73,17 +73,34 @@ std::string upper(std::string text) {
 // OpenCV's GStreamer backend can crash the whole process in one of GStreamer's own threads when
 // its pipelines are torn down after failed opens. The library opens through OpenCV's other
 // backends, in OpenCV's order (which its OPENCV_VIDEOIO_PRIORITY_* variables set), and through
-// GStreamer only when the host names it there itself.
-bool hostNamesGStreamer() {
-  const std::string own = environment("OPENCV_VIDEOIO_PRIORITY_GSTREAMER");
+// a backend it leaves out only when the host names it there itself.
+bool hostNames(const std::string& backend) {
+  const std::string own = environment(("OPENCV_VIDEOIO_PRIORITY_" + backend).c_str());
   if (!own.empty() && own != "0") return true;
-  return upper(environment("OPENCV_VIDEOIO_PRIORITY_LIST")).find("GSTREAMER") != std::string::npos;
+  return upper(environment("OPENCV_VIDEOIO_PRIORITY_LIST")).find(backend) != std::string::npos;
+}
+
+void leaveOut(std::vector<cv::VideoCaptureAPIs>& backends, cv::VideoCaptureAPIs backend,
+              const std::string& name) {
+  if (!hostNames(name))
+    backends.erase(std::remove(backends.begin(), backends.end(), backend), backends.end());
 }
 
 std::vector<cv::VideoCaptureAPIs> chosen(std::vector<cv::VideoCaptureAPIs> backends) {
-  if (!hostNamesGStreamer())
-    backends.erase(std::remove(backends.begin(), backends.end(), cv::CAP_GSTREAMER),
-                   backends.end());
+  leaveOut(backends, cv::CAP_GSTREAMER, "GSTREAMER");
+  return backends;
+}
+
+// OpenCV 4.6's own MJPEG writer stores 4 bytes past its bit buffer when a frame's data ends
+// exactly on the buffer's last word; the buffer holds 8 bytes per pixel, so frames that are
+// mostly padding to 16 x 16 blocks (1 pixel wide or tall, a few pixels in all) reach it and
+// corrupt the host's heap. The Windows library's OpenCV is built with that check mended; the
+// system's OpenCV elsewhere is not, and there FFmpeg writes every frame size but those.
+std::vector<cv::VideoCaptureAPIs> chosenWriters() {
+  std::vector<cv::VideoCaptureAPIs> backends = chosen(cv::videoio_registry::getWriterBackends());
+#if !defined(OCUVEX_OPENCV_MJPEG_MENDED)
+  leaveOut(backends, cv::CAP_OPENCV_MJPEG, "CV_MJPEG");
+#endif
   return backends;
 }
 
@@ -235,7 +252,7 @@ bool openSource(cv::VideoCapture& capture, const std::string& source) {
 
 bool openWriter(cv::VideoWriter& writer, const std::string& path, int fourcc,
                 double framesPerSecond, int width, int height, bool colour) {
-  for (const cv::VideoCaptureAPIs backend : chosen(cv::videoio_registry::getWriterBackends()))
+  for (const cv::VideoCaptureAPIs backend : chosenWriters())
     if (writer.open(path, backend, fourcc, framesPerSecond, cv::Size(width, height), colour))
       return true;
   return false;

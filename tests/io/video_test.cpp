@@ -1,6 +1,7 @@
 // Video writers and FourCC codes: files written through the library are read back with OpenCV.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -89,6 +90,58 @@ TEST_P(VideoWriterMjpg, FramesReadBackInOrderWithTheirSizeAndContent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ColourFlags, VideoWriterMjpg, ::testing::Values(1, 0));
+
+// Frames that are mostly padding to the encoder's 16 x 16 blocks: OpenCV 4.6's own MJPEG writer
+// stored past its buffer on them (these sizes and this pattern reached it). The Windows library
+// writes them with that writer mended; elsewhere FFmpeg writes every size but 1-pixel-wide or
+// -tall frames, which no writer backend takes (17).
+class VideoWriterTinyFrames : public ::testing::TestWithParam<cv::Size> {};
+
+TEST_P(VideoWriterTinyFrames, AreWrittenWholeOrRefused) {
+  const cv::Size size = GetParam();
+  ScratchFolder folder;
+  const std::string path = folder.file("tiny.avi");
+  cv::Mat frame(size, CV_8UC3);
+  for (int y = 0; y < size.height; ++y)
+    for (int x = 0; x < size.width; ++x)
+      frame.at<cv::Vec3b>(y, x) =
+          cv::Vec3b(static_cast<uchar>(x * 255 / size.width), static_cast<uchar>((x + y) % 2 * 255),
+                    static_cast<uchar>(y * 255 / size.height));
+  const bool thin = size.width == 1 || size.height == 1;
+  {
+    Writer writer;
+    Capture quiet(2);  // OpenCV's own lines about the backends it tried
+    const int32_t opened = openWriter(writer, path, "MJPG", 1, size.width, size.height);
+#if !defined(_WIN32)
+    if (thin) {
+      EXPECT_EQ(opened, 17);
+      return;
+    }
+#endif
+    ASSERT_EQ(opened, 0);
+    for (int i = 0; i < 4; ++i) {
+      Image image = Image::of(frame);
+      ASSERT_EQ(writeFrame(writer, image), 0);
+    }
+  }
+  const std::vector<cv::Mat> back = readBack(path);
+  ASSERT_EQ(back.size(), 4u);
+  // FFmpeg's MJPEG stores 4:2:0 frames: an odd side comes back one pixel shorter.
+  for (const cv::Mat& read : back) {
+    EXPECT_LE(std::abs(read.cols - size.width), 1);
+    EXPECT_LE(std::abs(read.rows - size.height), 1);
+  }
+  (void)thin;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, VideoWriterTinyFrames,
+                         ::testing::Values(cv::Size(1, 1), cv::Size(1, 2), cv::Size(2, 1),
+                                           cv::Size(1, 19), cv::Size(11, 1), cv::Size(2, 2),
+                                           cv::Size(3, 3), cv::Size(2, 4), cv::Size(17, 17)),
+                         [](const ::testing::TestParamInfo<cv::Size>& info) {
+                           return std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
+                         });
 
 struct RefusedFrame {
   const char* name;

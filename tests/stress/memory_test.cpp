@@ -28,7 +28,9 @@ TEST(LongRunningHost, AMillionCallsKeepResidentMemoryFlat) {
       std::filesystem::temp_directory_path() / ("ocuvex-memory-" + std::to_string(getpid()));
   // stderr gets one line per refused stale handle; the test keeps it out of the log.
   host::Capture quiet(2);
-  workload::Session session(7, 1, 1, folder);
+  // 2 x 2 pixels: every family's calls succeed (a video writer of 1-pixel-wide frames is refused
+  // where FFmpeg writes the video), so the check is about what calls keep, not failed opens.
+  workload::Session session(7, 2, 2, folder);
   int round = 0;
   // Warm-up: OpenCV's and the allocator's caches reach their working size first.
   for (; session.calls() < 100000; ++round) session.round(round, 64);

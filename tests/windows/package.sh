@@ -10,6 +10,10 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "package: $*" >&2; exit 1; }
 
+# The package is named for the header's version, which its hosts compile against.
+version=$(sed -n 's/^#define OCUVEX_VERSION_STRING "\([0-9.]*\)"$/\1/p' "$root/include/ocuvex.h")
+[ "$name" = "ocuvex-$version-windows" ] || fail "$name is not named for version ${version:-(none)}"
+
 expected="$name/README.md
 $name/docs/reference.md
 $name/include/ocuvex.h

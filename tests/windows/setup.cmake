@@ -41,11 +41,4 @@ set(OCUVEX_TESTS_EXCLUDED
 #   same sources and OpenCV as the Linux builds, which run them; under Wine each takes 45 s and
 #   more (0.4 s natively), minutes with the suite in parallel.
 list(APPEND OCUVEX_TESTS_EXCLUDED Distances/RegionsPolygonBorder.* Polygons/RegionsPolygonRandom.*)
-# - 32-bit only, and only for now: the million-call memory check corrupts the C runtime's heap
-#   now and then (Wine reports a page fault inside msvcrt's free or malloc, called from the DLL;
-#   depending on the heap's layout, so it comes and goes with the command line). Under report
-#   to be found; the same workload passes in the 64-bit DLL and in 32-bit Linux.
-if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  list(APPEND OCUVEX_TESTS_EXCLUDED LongRunningHost.AMillionCallsKeepResidentMemoryFlat)
-endif()
 list(JOIN OCUVEX_TESTS_EXCLUDED ":" OCUVEX_TESTS_EXCLUDED)
