@@ -36,6 +36,18 @@ int32_t with(const Member& member, Image& first, Image& second, double scalar) {
   return member.call(HOST_REF(first), HOST_REF(second), scalar);
 }
 
+// OpenCV's two saturated steps for a member: first with second, then with the scalar's image c.
+cv::Mat twoSteps(const Member& member, const cv::Mat& first, const cv::Mat& second,
+                 const cv::Mat& c) {
+  cv::Mat want;
+  if (member.call == addImages) cv::add(first, second, want), cv::add(want, c, want);
+  if (member.call == subtractImages) cv::subtract(first, second, want), cv::subtract(want, c, want);
+  if (member.call == multiplyImages)
+    images::saturatedProduct(first, second, want), images::saturatedProduct(want, c, want);
+  if (member.call == divideImages) cv::divide(first, second, want), cv::divide(want, c, want);
+  return want;
+}
+
 struct ValueCase {
   Member member;
   int type;
@@ -140,12 +152,7 @@ TEST(PointopsArithmetic, MatchesOpenCVsTwoSaturatedStepsOnEveryType) {
     const double scalar = 3;
     const cv::Mat c(a.size(), type, cv::Scalar(scalar));
     for (const Member& member : {kAdd, kSubtract, kMultiply, kDivide}) {
-      cv::Mat want;
-      if (member.call == addImages) cv::add(a, b, want), cv::add(want, c, want);
-      if (member.call == subtractImages) cv::subtract(a, b, want), cv::subtract(want, c, want);
-      if (member.call == multiplyImages)
-        images::saturatedProduct(a, b, want), images::saturatedProduct(want, c, want);
-      if (member.call == divideImages) cv::divide(a, b, want), cv::divide(want, c, want);
+      const cv::Mat want = twoSteps(member, a, b, c);
       Image first = Image::of(a);
       Image second = Image::of(b);
       Capture quiet;
@@ -168,13 +175,7 @@ TEST(PointopsArithmetic, LargeImagesMatchOpenCVsTwoSteps) {
         for (const bool withSecond : {true, false}) {
           const bool byOne = member.call == multiplyImages || member.call == divideImages;
           const cv::Mat second = withSecond ? b : cv::Mat(a.size(), type, cv::Scalar(byOne));
-          cv::Mat want;
-          if (member.call == addImages) cv::add(a, second, want), cv::add(want, c, want);
-          if (member.call == subtractImages)
-            cv::subtract(a, second, want), cv::subtract(want, c, want);
-          if (member.call == multiplyImages)
-            images::saturatedProduct(a, second, want), images::saturatedProduct(want, c, want);
-          if (member.call == divideImages) cv::divide(a, second, want), cv::divide(want, c, want);
+          const cv::Mat want = twoSteps(member, a, second, c);
           Image first = Image::of(a);
           Image other = Image::of(b);
           Image none;
