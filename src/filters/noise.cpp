@@ -1,5 +1,6 @@
 // Noise images of the caller's size and type, and inpainting under a mask.
 #include <algorithm>
+#include <opencv2/core.hpp>
 #include <opencv2/photo.hpp>
 
 #include "frame/frame.h"
@@ -16,6 +17,22 @@ bool restorable(const cv::Mat& image) { return image.type() == CV_8UC1 || image.
 constexpr int kBandElements = 16384;
 
 bool knownMethod(int32_t method) { return method == cv::INPAINT_NS || method == cv::INPAINT_TELEA; }
+
+// OpenCV 4.6's inpainting reads outside its own matrices on an image one pixel high or wide, and
+// its result there depends on what the heap held before. Such a line is restored as the middle
+// line of three: the image and the mask repeated once on either side across the line, restored,
+// and cut back. Every other image goes to OpenCV as it is.
+void restore(const cv::Mat& image, const cv::Mat& marks, cv::Mat& restored, double radius,
+             int method) {
+  if (image.rows > 1 && image.cols > 1) return cv::inpaint(image, marks, restored, radius, method);
+  const int across = image.rows == 1 ? 1 : 0;  // lines added above and below
+  const int along = image.cols == 1 ? 1 : 0;   // columns added left and right
+  cv::Mat wideImage, wideMarks, wideRestored;
+  cv::copyMakeBorder(image, wideImage, across, across, along, along, cv::BORDER_REPLICATE);
+  cv::copyMakeBorder(marks, wideMarks, across, across, along, along, cv::BORDER_REPLICATE);
+  cv::inpaint(wideImage, wideMarks, wideRestored, radius, method);
+  wideRestored(cv::Rect(along, across, image.cols, image.rows)).copyTo(restored);
+}
 
 }  // namespace
 
@@ -92,7 +109,7 @@ int32_t inpaint(ImageHandle* handle, int32_t* width, int32_t* height, PixelType*
         !knownMethod(method))
       return int32_t{kError};
     return computeResult(image, view.rows, view.cols, view.type(), [&](cv::Mat& restored) {
-      cv::inpaint(view, marks, restored, static_cast<double>(radius), method);
+      restore(view, marks, restored, static_cast<double>(radius), method);
     });
   });
 }

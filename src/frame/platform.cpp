@@ -95,12 +95,25 @@ std::vector<cv::VideoCaptureAPIs> chosen(std::vector<cv::VideoCaptureAPIs> backe
 // exactly on the buffer's last word; the buffer holds 8 bytes per pixel, so frames that are
 // mostly padding to 16 x 16 blocks (1 pixel wide or tall, a few pixels in all) reach it and
 // corrupt the host's heap. The Windows library's OpenCV is built with that check mended; the
-// system's OpenCV elsewhere is not, and there FFmpeg writes every frame size but those.
-std::vector<cv::VideoCaptureAPIs> chosenWriters() {
+// system's OpenCV elsewhere is not, and there FFmpeg writes the frame sizes it keeps within its
+// buffers.
+// FFmpeg's scaler (5.1, behind OpenCV 4.6's FFmpeg writer) writes past the picture buffer OpenCV
+// allocates for it when a frame is narrower than 8 pixels and 4 or more lines tall, whatever the
+// codec; it aborts hosts. FFmpeg never writes such frames, whatever the host's priorities.
+constexpr int kScalerSafeWidth = 8;
+constexpr int kScalerSafeHeight = 4;
+
+bool scalerSafe(int width, int height) {
+  return width >= kScalerSafeWidth || height < kScalerSafeHeight;
+}
+
+std::vector<cv::VideoCaptureAPIs> chosenWriters(int width, int height) {
   std::vector<cv::VideoCaptureAPIs> backends = chosen(cv::videoio_registry::getWriterBackends());
 #if !defined(OCUVEX_OPENCV_MJPEG_MENDED)
   leaveOut(backends, cv::CAP_OPENCV_MJPEG, "CV_MJPEG");
 #endif
+  if (!scalerSafe(width, height))
+    backends.erase(std::remove(backends.begin(), backends.end(), cv::CAP_FFMPEG), backends.end());
   return backends;
 }
 
@@ -252,7 +265,7 @@ bool openSource(cv::VideoCapture& capture, const std::string& source) {
 
 bool openWriter(cv::VideoWriter& writer, const std::string& path, int fourcc,
                 double framesPerSecond, int width, int height, bool colour) {
-  for (const cv::VideoCaptureAPIs backend : chosenWriters())
+  for (const cv::VideoCaptureAPIs backend : chosenWriters(width, height))
     if (writer.open(path, backend, fourcc, framesPerSecond, cv::Size(width, height), colour))
       return true;
   return false;

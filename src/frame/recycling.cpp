@@ -1,6 +1,8 @@
 #include "recycling.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace ocuvex::recycling {
 
@@ -27,6 +29,13 @@ constexpr bool kKeeping = true;
 #else
 constexpr bool kKeeping = true;
 #endif
+
+// Every buffer has kPadding zeroed bytes after its last pixel. FFmpeg's scaler (behind OpenCV's
+// video writer) loads 16 bytes at a time and reads up to a few bytes past the end of a frame whose
+// lines are a multiple of 32 bytes long; OpenCV copies a frame into a padded buffer only near a
+// page's end. The padding keeps those loads inside the buffer, on defined values. An
+// AddressSanitizer build has none, so that it still finds the library's own overruns.
+constexpr size_t kPadding = kKeeping ? 64 : 0;
 
 struct Kept {
   void* buffer = nullptr;
@@ -55,6 +64,12 @@ struct Closer {
 
 thread_local Closer closer;
 
+// The padding is zeroed at every take, so that it holds zeros whatever the buffer's last user did.
+void* padded(void* buffer, size_t bytes) {
+  if (buffer) std::memset(static_cast<unsigned char*>(buffer) + bytes, 0, kPadding);
+  return buffer;
+}
+
 }  // namespace
 
 void* take(size_t bytes) {
@@ -64,10 +79,11 @@ void* take(size_t bytes) {
       void* buffer = store.kept[i].buffer;
       for (size_t j = i; j + 1 < kCount; ++j) store.kept[j] = store.kept[j + 1];
       store.kept[kCount - 1] = Kept{};
-      return buffer;
+      return padded(buffer, bytes);
     }
   }
-  return std::malloc(bytes);
+  if (bytes > SIZE_MAX - kPadding) return nullptr;
+  return padded(std::malloc(bytes + kPadding), bytes);
 }
 
 void giveBack(void* buffer, size_t bytes) {

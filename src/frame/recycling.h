@@ -8,8 +8,9 @@
 
 namespace ocuvex::recycling {
 
-// A buffer of exactly bytes: one this thread gave back lately, else a new one from the C heap
-// (null when there is no memory). Never a buffer that is still in use.
+// A buffer of bytes: one this thread gave back lately, else a new one from the C heap (null when
+// there is no memory). Never a buffer that is still in use. Zeroed padding follows the bytes
+// (see recycling.cpp); it is no part of the buffer's size anywhere else.
 void* take(size_t bytes);
 // Ends the use of a buffer of bytes taken with take (by any thread): kept for this thread's next
 // take of that size while few are kept, else freed.

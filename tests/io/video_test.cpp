@@ -3,6 +3,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 #include <vector>
@@ -93,8 +96,9 @@ INSTANTIATE_TEST_SUITE_P(ColourFlags, VideoWriterMjpg, ::testing::Values(1, 0));
 
 // Frames that are mostly padding to the encoder's 16 x 16 blocks: OpenCV 4.6's own MJPEG writer
 // stored past its buffer on them (these sizes and this pattern reached it). The Windows library
-// writes them with that writer mended; elsewhere FFmpeg writes every size but 1-pixel-wide or
-// -tall frames, which no writer backend takes (17).
+// writes them with that writer mended. Elsewhere FFmpeg writes the video: 1-pixel-wide or -tall
+// frames no writer backend takes, and frames narrower than 8 pixels and 4 or more tall, which
+// FFmpeg's scaler writes past its picture buffer with, never reach it: 17, and no file.
 class VideoWriterTinyFrames : public ::testing::TestWithParam<cv::Size> {};
 
 TEST_P(VideoWriterTinyFrames, AreWrittenWholeOrRefused) {
@@ -107,14 +111,17 @@ TEST_P(VideoWriterTinyFrames, AreWrittenWholeOrRefused) {
       frame.at<cv::Vec3b>(y, x) =
           cv::Vec3b(static_cast<uchar>(x * 255 / size.width), static_cast<uchar>((x + y) % 2 * 255),
                     static_cast<uchar>(y * 255 / size.height));
-  const bool thin = size.width == 1 || size.height == 1;
   {
     Writer writer;
     Capture quiet(2);  // OpenCV's own lines about the backends it tried
     const int32_t opened = openWriter(writer, path, "MJPG", 1, size.width, size.height);
 #if !defined(_WIN32)
-    if (thin) {
+    const bool thin = size.width == 1 || size.height == 1;
+    const bool narrow = size.width < 8 && size.height >= 4;
+    if (thin || narrow) {
       EXPECT_EQ(opened, 17);
+      EXPECT_EQ(writer.handle, 0);
+      EXPECT_FALSE(std::filesystem::exists(path));
       return;
     }
 #endif
@@ -131,19 +138,82 @@ TEST_P(VideoWriterTinyFrames, AreWrittenWholeOrRefused) {
     EXPECT_LE(std::abs(read.cols - size.width), 1);
     EXPECT_LE(std::abs(read.rows - size.height), 1);
   }
-  (void)thin;
 }
 
-// Not here yet: frames 2 to 7 pixels wide and 4 or more tall, which FFmpeg's scaler (through
-// OpenCV's FFmpeg writer) writes past OpenCV's picture buffer with; the 32-bit suite crashed on
-// 2 x 4. That fault is still open.
 INSTANTIATE_TEST_SUITE_P(Sizes, VideoWriterTinyFrames,
                          ::testing::Values(cv::Size(1, 1), cv::Size(1, 2), cv::Size(2, 1),
                                            cv::Size(1, 19), cv::Size(11, 1), cv::Size(2, 2),
-                                           cv::Size(3, 3), cv::Size(17, 17)),
+                                           cv::Size(2, 3), cv::Size(3, 3), cv::Size(2, 4),
+                                           cv::Size(7, 8), cv::Size(7, 1080), cv::Size(8, 4),
+                                           cv::Size(17, 17)),
                          [](const ::testing::TestParamInfo<cv::Size>& info) {
                            return std::to_string(info.param.width) + "x" +
                                   std::to_string(info.param.height);
+                         });
+
+struct SameFileCase {
+  const char* fourcc;
+  int type;
+  cv::Size size;
+};
+void PrintTo(const SameFileCase& c, std::ostream* out) {
+  *out << c.fourcc << " type " << c.type << " " << c.size;
+}
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+class VideoWriterSameFile : public ::testing::TestWithParam<SameFileCase> {};
+
+// The frames the library writes through FFmpeg make the very file OpenCV's FFmpeg writer makes of
+// them: the buffers' padding and the sizes kept from FFmpeg change nothing that is written.
+TEST_P(VideoWriterSameFile, AsOpenCvsFfmpegWriterWritesIt) {
+  const SameFileCase c = GetParam();
+  ScratchFolder folder;
+  const std::string ours = folder.file("ours.avi"), direct = folder.file("direct.avi");
+  const int fourcc = cv::VideoWriter::fourcc(c.fourcc[0], c.fourcc[1], c.fourcc[2], c.fourcc[3]);
+  Capture quiet(2);
+  cv::VideoWriter reference;
+  if (!reference.open(direct, cv::CAP_FFMPEG, fourcc, 10, c.size, c.type == CV_8UC3))
+    GTEST_SKIP() << "OpenCV has no FFmpeg writer here";
+  std::vector<cv::Mat> frames;
+  for (int i = 0; i < 3; ++i) {
+    frames.emplace_back(c.size, c.type);
+    cv::randu(frames.back(), 0, 256);
+    reference.write(frames.back());
+  }
+  reference.release();
+  {
+    Writer writer;
+    ASSERT_EQ(openWriter(writer, ours, c.fourcc, c.type == CV_8UC3, c.size.width, c.size.height),
+              0);
+    for (const cv::Mat& frame : frames) {
+      Image image = Image::of(frame);
+      ASSERT_EQ(writeFrame(writer, image), 0);
+    }
+  }
+  const std::string expected = fileBytes(direct);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_TRUE(fileBytes(ours) == expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, VideoWriterSameFile,
+                         ::testing::Values(SameFileCase{"MJPG", CV_8UC3, {640, 480}},
+                                           SameFileCase{"MJPG", CV_8UC1, {640, 480}},
+                                           SameFileCase{"MJPG", CV_8UC3, {8, 4}},
+                                           SameFileCase{"MJPG", CV_8UC3, {2, 3}},
+                                           SameFileCase{"MJPG", CV_8UC3, {32, 32}},
+                                           SameFileCase{"XVID", CV_8UC3, {17, 17}},
+                                           SameFileCase{"XVID", CV_8UC1, {320, 240}},
+                                           SameFileCase{"FFV1", CV_8UC3, {64, 64}},
+                                           SameFileCase{"FFV1", CV_8UC1, {9, 9}}),
+                         [](const auto& info) {
+                           return std::string(info.param.fourcc) + "_type" +
+                                  std::to_string(info.param.type) + "_" +
+                                  std::to_string(info.param.size.width) + "x" +
+                                  std::to_string(info.param.size.height);
                          });
 
 struct RefusedFrame {
