@@ -564,7 +564,10 @@ OCUVEX_API int32_t OCUVEX_CALL saltPepperNoise(ImageHandle* handle, int32_t* wid
  * Inpaint (cv::inpaint) the pixels where mask is non-zero, from their surroundings: IMAGE_REF
  * image (in/out; type 0 or 16, same size and type, new buffer), IMAGE_REF mask (in, never changed;
  * type 0, same size), radius (in, pixels), method (in: OCUVEX_INPAINT_NS 0 Navier-Stokes,
- * OCUVEX_INPAINT_TELEA 1 Telea).
+ * OCUVEX_INPAINT_TELEA 1 Telea). An image 1 pixel high or wide (OpenCV's inpainting reads
+ * outside its own buffers there and gives values that differ from call to call) is restored as
+ * the middle of three equal lines: image and mask repeated once on either side across the line
+ * (cv::BORDER_REPLICATE), inpainted, and cut back; the same input always gives the same result.
  * Logs the view lines of the image, then of the mask, then the write-back's lines.
  * Returns, in the order checked:
  *   2   a null pointer
@@ -937,6 +940,11 @@ OCUVEX_API int32_t OCUVEX_CALL snapshot(ImageHandle* handle, int32_t* width, int
  *   17  a size that is not positive (writer 0)
  *   17  not created: unknown codec, a path that cannot be written, a size OpenCV refuses, a
  *       frame 1 pixel wide or tall outside Windows (writer 0)
+ *   17  not created, no file (writer 0): outside Windows, a video file of frames 4 or more
+ *       pixels tall and narrower than 8 pixels, or narrower than 12 pixels for grey frames
+ *       (isColour 0) with fourcc "HFYU" (any case). FFmpeg's scaler writes past its own buffers
+ *       with such frames and corrupts the host's memory, so FFmpeg never gets them; an image
+ *       sequence pattern of them is still written.
  *   0   opened
  *   1   OpenCV raised an error (writer 0)
  */

@@ -2,10 +2,12 @@
 // stand for. The files live in a temporary folder made once per process.
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 #include <string>
+#include <vector>
 
 #include "pair.h"
 
@@ -156,6 +158,36 @@ const bool registered = [] {
         writer.release();
         std::remove(path.c_str());
       });
+
+  // What keeping FFmpeg's scaler inside the frames costs: every buffer ends in 64 zeroed bytes, so
+  // a frame's buffer costs one allocation and release with its padding (here recycled, as a host
+  // that makes frame after frame of one size gets it), and nothing more per written frame. Beside
+  // it, the other way to keep the scaler inside: a copy of every frame into a padded buffer.
+  for (Size s : bench::kSizes) {
+    const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
+    benchmark::RegisterBenchmark(("writerMend/paddedBuffer/" + size + "/type16").c_str(),
+                                 [s](benchmark::State& state) {
+                                   host::Image frame(s.width, s.height, CV_8UC3);
+                                   for (auto _ : state) {
+                                     allocateMemory(HOST_REF(frame));
+                                     freeMemory(&frame.handle);
+                                   }
+                                 })
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(("writerMend/paddedCopy/" + size + "/type16").c_str(),
+                                 [s](benchmark::State& state) {
+                                   const cv::Mat frame = bench::picture(s, CV_8UC3);
+                                   const size_t bytes = frame.total() * frame.elemSize();
+                                   std::vector<unsigned char> padded(bytes + 64, 0);
+                                   for (auto _ : state) {
+                                     std::memcpy(padded.data(), frame.data, bytes);
+                                     benchmark::DoNotOptimize(padded.data());
+                                   }
+                                 })
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+  }
   return true;
 }();
 

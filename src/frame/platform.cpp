@@ -98,21 +98,31 @@ std::vector<cv::VideoCaptureAPIs> chosen(std::vector<cv::VideoCaptureAPIs> backe
 // system's OpenCV elsewhere is not, and there FFmpeg writes the frame sizes it keeps within its
 // buffers.
 // FFmpeg's scaler (5.1, behind OpenCV 4.6's FFmpeg writer) writes past the picture buffer OpenCV
-// allocates for it when a frame is narrower than 8 pixels and 4 or more lines tall, whatever the
-// codec; it aborts hosts. FFmpeg never writes such frames, whatever the host's priorities.
-constexpr int kScalerSafeWidth = 8;
+// allocates for it when a frame of 4 or more lines is narrower than 8 pixels, whatever the codec,
+// and narrower than 12 pixels when a grey frame goes to the HuffYUV codec ("HFYU", in any case);
+// it aborts hosts. FFmpeg never writes such frames, whatever the host's priorities.
 constexpr int kScalerSafeHeight = 4;
+constexpr int kScalerSafeWidth = 8;
+constexpr int kScalerSafeHuffYuvGreyWidth = 12;
 
-bool scalerSafe(int width, int height) {
-  return width >= kScalerSafeWidth || height < kScalerSafeHeight;
+bool isHuffYuv(int fourcc) {
+  const int upperCase = ~0x20202020;  // ASCII letters of all four bytes in upper case
+  return (fourcc & upperCase) == (cv::VideoWriter::fourcc('H', 'F', 'Y', 'U') & upperCase);
 }
 
-std::vector<cv::VideoCaptureAPIs> chosenWriters(int width, int height) {
+bool scalerSafe(int fourcc, int width, int height, bool colour) {
+  if (height < kScalerSafeHeight) return true;
+  const int safeWidth =
+      !colour && isHuffYuv(fourcc) ? kScalerSafeHuffYuvGreyWidth : kScalerSafeWidth;
+  return width >= safeWidth;
+}
+
+std::vector<cv::VideoCaptureAPIs> chosenWriters(int fourcc, int width, int height, bool colour) {
   std::vector<cv::VideoCaptureAPIs> backends = chosen(cv::videoio_registry::getWriterBackends());
 #if !defined(OCUVEX_OPENCV_MJPEG_MENDED)
   leaveOut(backends, cv::CAP_OPENCV_MJPEG, "CV_MJPEG");
 #endif
-  if (!scalerSafe(width, height))
+  if (!scalerSafe(fourcc, width, height, colour))
     backends.erase(std::remove(backends.begin(), backends.end(), cv::CAP_FFMPEG), backends.end());
   return backends;
 }
@@ -265,7 +275,7 @@ bool openSource(cv::VideoCapture& capture, const std::string& source) {
 
 bool openWriter(cv::VideoWriter& writer, const std::string& path, int fourcc,
                 double framesPerSecond, int width, int height, bool colour) {
-  for (const cv::VideoCaptureAPIs backend : chosenWriters(width, height))
+  for (const cv::VideoCaptureAPIs backend : chosenWriters(fourcc, width, height, colour))
     if (writer.open(path, backend, fourcc, framesPerSecond, cv::Size(width, height), colour))
       return true;
   return false;

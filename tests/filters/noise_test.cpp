@@ -182,6 +182,75 @@ TEST(NoiseInpaintMask, EmptyMaskKeepsTheValuesInANewBuffer) {
   EXPECT_EQ(images::difference(image.pixels(), grey), 0);
 }
 
+struct ThinInpaint {
+  int rows, cols, type, method;
+};
+
+std::ostream& operator<<(std::ostream& out, const ThinInpaint& c) {
+  return out << c.cols << " x " << c.rows << " type " << c.type << " method " << c.method;
+}
+
+// OpenCV's inpainting on the image and mask repeated once on either side across a one-pixel line,
+// cut back; OpenCV's own on every other image.
+cv::Mat openCvInpaint(const cv::Mat& source, const cv::Mat& marks, int method) {
+  const int across = source.rows == 1 ? 1 : 0, along = source.cols == 1 ? 1 : 0;
+  cv::Mat wideSource, wideMarks, restored;
+  cv::copyMakeBorder(source, wideSource, across, across, along, along, cv::BORDER_REPLICATE);
+  cv::copyMakeBorder(marks, wideMarks, across, across, along, along, cv::BORDER_REPLICATE);
+  cv::inpaint(wideSource, wideMarks, restored, 3.0, method);
+  return restored(cv::Rect(along, across, source.cols, source.rows)).clone();
+}
+
+// Leaves what the heap held changed: buffers of the library's and of OpenCV's filled with
+// other values and freed again.
+void stirTheHeap(int seed) {
+  for (int bytes : {12, 36, 64, 112, 256, 1024}) {
+    cv::Mat values(1, bytes, CV_8UC1);
+    cv::randu(values, seed, 256);
+    Image scrap = Image::of(values);
+  }
+}
+
+class NoiseInpaintThin : public ::testing::TestWithParam<ThinInpaint> {};
+
+TEST_P(NoiseInpaintThin, GivesTheSameResultEveryTimeAsOpenCvOnTheRepeatedLine) {
+  const ThinInpaint c = GetParam();
+  const cv::Mat source = images::random(c.rows, c.cols, c.type);
+  cv::Mat marks = cv::Mat::zeros(c.rows, c.cols, CV_8UC1);
+  marks.at<uchar>(c.rows / 2, c.cols / 2) = 255;
+  marks.at<uchar>(c.rows - 1, c.cols - 1) = 255;
+  const cv::Mat want = openCvInpaint(source, marks, c.method);
+  Image mask = Image::of(marks);
+  for (int call = 0; call < 4; ++call) {
+    stirTheHeap(call * 60);
+    Image image = Image::of(source);
+    Capture quiet;
+    ASSERT_EQ(inpaint(HOST_REF(image), HOST_REF(mask), 3, c.method), 0);
+    EXPECT_EQ(image.width, c.cols);
+    EXPECT_EQ(image.height, c.rows);
+    const cv::Mat got = image.pixels();
+    EXPECT_EQ(images::difference(got, want), 0) << "call " << call;
+    // Only the marked pixels change.
+    cv::Mat unmarked = marks == 0, kept = cv::Mat::zeros(source.size(), source.type());
+    source.copyTo(kept, unmarked);
+    cv::Mat gotKept = cv::Mat::zeros(source.size(), source.type());
+    got.copyTo(gotKept, unmarked);
+    EXPECT_EQ(images::difference(gotKept, kept), 0) << "call " << call;
+  }
+}
+
+std::vector<ThinInpaint> thinInpaintCases() {
+  std::vector<ThinInpaint> cases;
+  // One-pixel lines and single pixels, and 2-pixel lines, which OpenCV restores as they are.
+  for (cv::Size size : {cv::Size(12, 1), cv::Size(1, 12), cv::Size(1, 1), cv::Size(2, 1),
+                        cv::Size(1, 2), cv::Size(64, 1), cv::Size(12, 2), cv::Size(2, 12)})
+    for (int type : {0, 16})
+      for (int method : {0, 1}) cases.push_back({size.height, size.width, type, method});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, NoiseInpaintThin, ::testing::ValuesIn(thinInpaintCases()));
+
 struct InpaintRefusal {
   int imageType, maskType, maskRows;
   bool maskHasBuffer;

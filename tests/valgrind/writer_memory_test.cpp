@@ -29,14 +29,15 @@ struct Codec {
 const Codec kCodecs[] = {
     {"MJPG", "avi", true},  {"XVID", "avi", true},  {"mp4v", "mp4", true},  {"FFV1", "avi", true},
     {"H264", "mp4", true},  {"DIVX", "avi", false}, {"avc1", "mp4", false}, {"HEVC", "mkv", false},
-    {"HFYU", "avi", false}, {"MPG2", "avi", false}, {"MP42", "avi", false}, {"DIV3", "avi", false},
-    {"WMV1", "avi", false}, {"WMV2", "avi", false}, {"FLV1", "avi", false}, {"IYUV", "avi", false},
-    {"YV12", "avi", false}, {"0", "avi", false},    {"RGBA", "avi", false}, {"Y800", "avi", false},
-    {"UYVY", "avi", false}, {"YUY2", "avi", false}, {"THEO", "mkv", false}, {"VP80", "mkv", false},
-    {"VP90", "mkv", false}, {"AV01", "mkv", false}, {"MPNG", "avi", false}, {"tiff", "avi", false},
-    {"LJPG", "avi", false}, {"jpeg", "avi", false}, {"SNOW", "avi", false}, {"MJ2C", "avi", false},
-    {"drac", "mkv", false}, {"ASV1", "avi", false}, {"ASV2", "avi", false}, {"FFVH", "avi", false},
-    {"ULRG", "avi", false}, {"ULY0", "avi", false}, {"UQY2", "avi", false}, {"magy", "avi", false},
+    {"HFYU", "avi", true},  {"hfyu", "avi", false}, {"MPG2", "avi", false}, {"MP42", "avi", false},
+    {"DIV3", "avi", false}, {"WMV1", "avi", false}, {"WMV2", "avi", false}, {"FLV1", "avi", false},
+    {"IYUV", "avi", false}, {"YV12", "avi", false}, {"0", "avi", false},    {"RGBA", "avi", false},
+    {"Y800", "avi", false}, {"UYVY", "avi", false}, {"YUY2", "avi", false}, {"THEO", "mkv", false},
+    {"VP80", "mkv", false}, {"VP90", "mkv", false}, {"AV01", "mkv", false}, {"MPNG", "avi", false},
+    {"tiff", "avi", false}, {"LJPG", "avi", false}, {"jpeg", "avi", false}, {"SNOW", "avi", false},
+    {"MJ2C", "avi", false}, {"drac", "mkv", false}, {"ASV1", "avi", false}, {"ASV2", "avi", false},
+    {"FFVH", "avi", false}, {"ULRG", "avi", false}, {"ULY0", "avi", false}, {"UQY2", "avi", false},
+    {"magy", "avi", false},
 };
 
 struct WriterCase {
@@ -54,18 +55,31 @@ std::string caseName(const WriterCase& c) {
 }
 void PrintTo(const WriterCase& c, std::ostream* out) { *out << caseName(c); }
 
-// Every width and height 1 to 9, the lines around 16 and 32 pixels and the common frame sizes
-// (lines of a multiple of 32 bytes among them), a frame 7 pixels wide and 1080 tall.
+// Every width and height 1 to 9, widths 10 to 12 on 4 and 16 lines; the lines around 16 and 32
+// pixels and the common frame sizes (lines of a multiple of 32 bytes among them), a frame 7 pixels
+// wide and 1080 tall, one 1080 wide and 3 tall.
 std::vector<cv::Size> smallSizes() {
   std::vector<cv::Size> sizes;
   for (int w = 1; w <= 9; ++w)
     for (int h = 1; h <= 9; ++h) sizes.emplace_back(w, h);
+  for (int w = 10; w <= 12; ++w)
+    for (int h : {4, 16}) sizes.emplace_back(w, h);
   return sizes;
 }
 const cv::Size kCommonSizes[] = {{16, 16},    {17, 17},     {32, 32},   {33, 33},
                                  {48, 48},    {64, 64},     {96, 96},   {128, 128},
                                  {160, 120},  {320, 240},   {352, 288}, {640, 480},
                                  {1280, 720}, {1920, 1080}, {7, 1080},  {1080, 3}};
+
+// The frames FFmpeg's scaler writes past its picture with: 4 lines and more, narrower than 8
+// pixels, or than 12 for grey frames of HuffYUV.
+bool keptFromFfmpeg(const WriterCase& c) {
+  const int safeWidth = c.type == 0 && (std::string(c.codec.fourcc) == "HFYU" ||
+                                        std::string(c.codec.fourcc) == "hfyu")
+                            ? 12
+                            : 8;
+  return c.size.height >= 4 && c.size.width < safeWidth;
+}
 
 std::vector<WriterCase> writerCases() {
   std::vector<WriterCase> cases;
@@ -87,7 +101,7 @@ cv::Mat framePixels(cv::Size size, int type, int index) {
 
 class WriterUnderValgrind : public ::testing::TestWithParam<WriterCase> {};
 
-// As a host writes a video: open, three frames each made with setValues, written and freed, close.
+// As a host writes a video: open, frames each made with setValues, written and freed, close.
 TEST_P(WriterUnderValgrind, WritesOrRefusesWithinItsBuffers) {
   const WriterCase c = GetParam();
   iotest::ScratchFolder folder;
@@ -97,15 +111,17 @@ TEST_P(WriterUnderValgrind, WritesOrRefusesWithinItsBuffers) {
   host::Capture quiet(2);  // FFmpeg's and OpenCV's own lines about codecs and sizes
   const int32_t opened =
       openVideoWriter(&writer, path.c_str(), c.codec.fourcc, 10, &width, &height, c.type == 16);
-  // Frames narrower than 8 pixels and 4 or more tall never reach FFmpeg.
-  if (width < 8 && height >= 4) {
+  if (keptFromFfmpeg(c)) {
     EXPECT_EQ(opened, 17);
     EXPECT_FALSE(std::filesystem::exists(path));
   }
   ASSERT_TRUE(opened == 0 || opened == 17) << opened;
   if (opened != 0) return;  // a size the codec does not take
   // Written whenever opened, so that valgrind sees what FFmpeg does with the frames.
-  for (int i = 0; i < 3; ++i) {
+  // One frame of the largest sizes: each frame takes seconds under valgrind, and the first one
+  // meets every buffer the later ones do.
+  const int frames = c.size.area() >= 1280 * 720 ? 1 : 3;
+  for (int i = 0; i < frames; ++i) {
     const cv::Mat pixels = framePixels(c.size, c.type, i);
     Image frame(width, height, c.type);
     ASSERT_EQ(setValues(HOST_REF(frame), pixels.data), 0);
