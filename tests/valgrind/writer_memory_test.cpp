@@ -4,6 +4,7 @@
 // never written; valgrind's exit status fails the shard that does.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <opencv2/core.hpp>
 #include <string>
