@@ -42,8 +42,8 @@ void PrintTo(const FrameCase& c, std::ostream* out) { *out << caseName(c); }
 
 // Every width and height 1 to 9, and the common frame sizes.
 std::vector<FrameCase> frameCases() {
-  const cv::Size common[] = {{16, 16},   {17, 17},   {32, 32},   {33, 33},    {48, 48},
-                             {64, 64},   {96, 96},   {128, 128}, {160, 120},  {320, 240},
+  const cv::Size common[] = {{16, 16},   {17, 17},   {32, 32},    {33, 33},     {48, 48},
+                             {64, 64},   {96, 96},   {128, 128},  {160, 120},   {320, 240},
                              {352, 288}, {640, 480}, {1280, 720}, {1920, 1080}, {7, 1080}};
   std::vector<FrameCase> cases;
   for (int type : {0, 16}) {
