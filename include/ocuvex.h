@@ -1311,7 +1311,8 @@ OCUVEX_API int32_t OCUVEX_CALL fitShape(const double* x, const double* y, int32_
 
 /* ===================================================================== show ================ */
 
-/* Each draws onto a copy of the image that is written back as every operation writes back (the
+/**
+ * Each draws onto a copy of the image that is written back as every operation writes back (the
  * handle changes); every pixel type of the five. colour (in): three doubles, blue, green, red; on
  * a one-channel image the first is the value. Coordinates, sizes and the radius are rounded to
  * the nearest pixel with cvRound (halves to even) and must be finite and within +-2^24
