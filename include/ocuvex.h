@@ -237,8 +237,8 @@ static OCUVEX_INLINE const char* ocuvex_status_meaning(int32_t status) {
 
 /* findEdges' polarities. */
 #define OCUVEX_POLARITY_FALLING (-1) /**< values fall along the line */
-#define OCUVEX_POLARITY_ANY 0      /**< rising and falling edges */
-#define OCUVEX_POLARITY_RISING 1   /**< values rise along the line */
+#define OCUVEX_POLARITY_ANY 0        /**< rising and falling edges */
+#define OCUVEX_POLARITY_RISING 1     /**< values rise along the line */
 
 /* analyzeBlobs' connectivity. */
 #define OCUVEX_CONNECTIVITY_4 4 /**< pixels touching by a side */
