@@ -22,7 +22,7 @@ namespace Ocuvex
     /// live buffer, stream or writer of the library or its image does not fit its buffer (a line
     /// on standard error, nothing changed; allocateMemory's handle is output only).
     /// </remarks>
-    public static class Native
+    public static partial class Native
     {
         /// <summary>The library's name as the loader looks it up.</summary>
         public const string LibraryName = "ocuvex";

@@ -48,3 +48,5 @@ from .core import (AREA, BGR8, BICUBIC, BILINEAR, BLUE, CYAN, FLOAT32, FLOAT64, 
                    VideoWriter, calibrate_camera, copyright, fourcc_to_int, fourcc_to_string,
                    lib, optical_character_recognition, pixel_type_of, win_word)
 from ._native import SIGNATURES
+from .measure import (FIRST_ROOM, Blob, Circle, CircleFit, Edge, LineFit, Match, RotatedBox,
+                      Segment, fit_shape)

@@ -132,8 +132,8 @@ def load():
                   ". Set OCUVEX_LIBRARY to the path of " + _file_name() + ".")
 
 
-def declare(library):
-    for name, argtypes in SIGNATURES.items():
+def declare(library, signatures=SIGNATURES):
+    for name, argtypes in signatures.items():
         function = getattr(library, name)
         function.argtypes = argtypes
         function.restype = c_int32
