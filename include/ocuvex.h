@@ -62,7 +62,7 @@
  *
  * Loading by name. Every export has a function-pointer type, ocuvex_<export>_fn (for instance
  * ocuvex_canny_fn), for hosts that load the library at run time (dlopen/dlsym, LoadLibrary/
- * GetProcAddress). Defining OCUVEX_NO_PROTOTYPES before including this header leaves out the 44
+ * GetProcAddress). Defining OCUVEX_NO_PROTOTYPES before including this header leaves out the
  * prototypes and nothing else, so a host with functions of its own named like an export (its own
  * threshold or statistics) can still include it.
  *
@@ -78,9 +78,9 @@
 
 /* The library's version; the shared library's file version is the same number. */
 #define OCUVEX_VERSION_MAJOR 0
-#define OCUVEX_VERSION_MINOR 1
+#define OCUVEX_VERSION_MINOR 2
 #define OCUVEX_VERSION_PATCH 0
-#define OCUVEX_VERSION_STRING "0.1.0"
+#define OCUVEX_VERSION_STRING "0.2.0"
 
 #if defined(_WIN32)
 #define OCUVEX_CALL __cdecl
@@ -185,9 +185,12 @@ enum ErrorCode {
   OCUVEX_NO_WRITER = 17,     /**< video writer not created, or no writer given */
   /* 18 is never returned. */
   OCUVEX_NO_VIDEO_FILE = 19, /**< video file not opened */
-  OCUVEX_BAD_HANDLE = 20     /**< the handle does not name a live object of the library, or
+  OCUVEX_BAD_HANDLE = 20,    /**< the handle does not name a live object of the library, or
                                   its image does not fit its buffer (one line on standard
                                   error) */
+  OCUVEX_BAD_PARAMETER = 21, /**< a by-value parameter outside the range its export documents */
+  OCUVEX_UNSUPPORTED_TYPE = 22 /**< the image's pixel type is one of the five, but this export
+                                    does not take it */
 };
 
 /** The one-line meaning of a status, as the table above gives it; a text for any other number
@@ -219,9 +222,38 @@ static OCUVEX_INLINE const char* ocuvex_status_meaning(int32_t status) {
     case OCUVEX_BAD_HANDLE:
       return "the handle does not name a live object of the library, or its image does not fit "
              "its buffer";
+    case OCUVEX_BAD_PARAMETER:
+      return "a by-value parameter outside the range its export documents";
+    case OCUVEX_UNSUPPORTED_TYPE:
+      return "the image's pixel type is one of the five, but this export does not take it";
     default: return "not a status of the library";
   }
 }
+
+/* matchTemplate's methods: OpenCV's cv::TemplateMatchModes numbers. */
+#define OCUVEX_MATCH_SQDIFF_NORMED 1 /**< cv::TM_SQDIFF_NORMED, scored as 1 - R */
+#define OCUVEX_MATCH_CCORR_NORMED 3  /**< cv::TM_CCORR_NORMED */
+#define OCUVEX_MATCH_CCOEFF_NORMED 5 /**< cv::TM_CCOEFF_NORMED */
+
+/* findEdges' polarities. */
+#define OCUVEX_POLARITY_FALLING (-1) /**< values fall along the line */
+#define OCUVEX_POLARITY_ANY 0      /**< rising and falling edges */
+#define OCUVEX_POLARITY_RISING 1   /**< values rise along the line */
+
+/* analyzeBlobs' connectivity. */
+#define OCUVEX_CONNECTIVITY_4 4 /**< pixels touching by a side */
+#define OCUVEX_CONNECTIVITY_8 8 /**< pixels touching by a side or a corner */
+
+/* fitShape's shapes. */
+#define OCUVEX_SHAPE_LINE 0      /**< cv::fitLine, DIST_L2 */
+#define OCUVEX_SHAPE_CIRCLE 1    /**< least-squares circle */
+#define OCUVEX_SHAPE_ELLIPSE 2   /**< cv::fitEllipse */
+#define OCUVEX_SHAPE_RECTANGLE 3 /**< cv::minAreaRect */
+
+/* The drawing exports' thickness of a filled shape, and drawPolygon's outlines. */
+#define OCUVEX_FILLED (-1)      /**< cv::FILLED: the shape's inside too */
+#define OCUVEX_POLYGON_OPEN 0   /**< the last point not joined to the first */
+#define OCUVEX_POLYGON_CLOSED 1 /**< the last point joined to the first */
 
 #ifndef OCUVEX_NO_PROTOTYPES
 
@@ -1073,6 +1105,255 @@ OCUVEX_API int32_t OCUVEX_CALL undistort(ImageHandle* handle, int32_t* width, in
                                          PixelType* type, const double* cameraMatrix,
                                          const double* distortionCoefficients);
 
+/* ===================================================================== locate and measure == */
+
+/* Searches give their results through the caller's arrays. capacity (in, >= 0) is how many
+ * results each array holds; count (out) is how many were found, which may exceed capacity: then
+ * the first capacity results, in the export's order, are written and the rest dropped. Nothing is
+ * written beyond capacity results. Finding nothing is status 0 with count 0. The arrays may be null
+ * only when capacity is 0 (a call that only counts). Nothing is written on a failure.
+ * Coordinates: pixel (column c, row r) has its centre at (c, r). */
+
+/**
+ * Where a smaller image appears: the positions at which the pattern matches the image best.
+ *   IMAGE_REF image (in, unchanged), then IMAGE_REF pattern (in, unchanged): the same type, 0, 5
+ *     or 16, the pattern not wider nor taller than the image.
+ *   method (in): OCUVEX_MATCH_CCOEFF_NORMED (5), OCUVEX_MATCH_CCORR_NORMED (3) or
+ *     OCUVEX_MATCH_SQDIFF_NORMED (1). The score map is cv::matchTemplate's with that method; for
+ *     SQDIFF_NORMED the score is 1 - R, so that for every method higher is better.
+ *   minScore (in): the lowest score a match may have.
+ *   minDistance (in, >= 0): the least distance in pixels between two matches.
+ *   capacity (in), x, y, score (out, capacity each), count (out).
+ * Candidates are the positions of the score map whose score is at least minScore and not below
+ * any of its eight neighbours, taken by score, highest first (equal scores in row order); a
+ * candidate is kept when its distance to every candidate kept before it is at least minDistance.
+ * Each kept position is refined to a fraction of a pixel by a parabola through it and its two
+ * neighbours, in x and in y apart (no shift at the map's border or where the parabola is flat;
+ * shifts within +-0.5). x, y: the pattern's centre there, refined column + (patternWidth - 1) / 2,
+ * refined row + (patternHeight - 1) / 2; score: the map's value at the unrefined position.
+ * Results in the candidates' order: best first.
+ * Logs the two view lines.
+ * Returns, in the order checked:
+ *   2   a null pointer (count; x, y or score with a capacity above 0)
+ *   20  a refused handle
+ *   2   an image or pattern without buffer
+ *   5   a type outside the five
+ *   12  image and pattern of different types
+ *   22  a type other than 0, 5 and 16
+ *   21  a pattern wider or taller than the image
+ *   21  method unknown
+ *   21  minDistance negative or not a number
+ *   21  capacity negative
+ *   0   searched
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL matchTemplate(ImageHandle* handle, int32_t* width, int32_t* height,
+                                             PixelType* type, ImageHandle* patternHandle,
+                                             int32_t* patternWidth, int32_t* patternHeight,
+                                             PixelType* patternType, int32_t method,
+                                             double minScore, double minDistance, int32_t capacity,
+                                             double* x, double* y, double* score, int32_t* count);
+
+/**
+ * The edges a straight line from (x0, y0) to (x1, y1) crosses, as a caliper finds them.
+ *   IMAGE_REF (in, unchanged): type 0, 2, 5 or 6; type 16 is measured on its grey image
+ *     (cv::COLOR_BGR2GRAY).
+ *   x0, y0, x1, y1 (in): the line's ends, both inside [0, width-1] x [0, height-1], at least 2
+ *     pixels apart.
+ *   sigma (in, 0.5 to 50): the smoothing of the slope, in pixels.
+ *   minStrength (in, >= 0): the least slope an edge has, in grey levels per pixel.
+ *   polarity (in): OCUVEX_POLARITY_RISING (1, values rise along the line), OCUVEX_POLARITY_FALLING
+ *     (-1, they fall) or OCUVEX_POLARITY_ANY (0, both).
+ *   capacity (in); x, y, position, strength (out, capacity each); count (out).
+ * Profile: samples s_i, i = 0..floor(L), at p0 + i*u (L the length, u the unit direction), each
+ * the bilinear interpolation of the four pixels around it. Slope: g_i = sum over k = -R..R of
+ * D(k)*s_(i+k), R = ceil(3*sigma), samples beyond either end repeating the end sample,
+ * D(k) = k*exp(-k^2/(2 sigma^2)) / sum_j j^2*exp(-j^2/(2 sigma^2)): a ramp of slope a gives g = a.
+ * Edges: the i in 1..n-2 with |g_i| >= minStrength, |g_i| >= |g_(i-1)| and |g_i| > |g_(i+1)|
+ * whose sign fits the polarity, refined by a parabola through |g_(i-1)|, |g_i|, |g_(i+1)| (shift
+ * within +-0.5): position = i + shift (pixels from (x0, y0)), x, y the point there, strength = g_i
+ * with its sign (grey levels per pixel). In order along the line.
+ * Logs the view line.
+ * Returns, in the order checked:
+ *   2   a null pointer (count; x, y, position or strength with a capacity above 0)
+ *   20  a refused handle
+ *   2   an image without buffer
+ *   5   a type outside the five
+ *   21  sigma outside 0.5 to 50
+ *   21  minStrength negative or not a number
+ *   21  polarity not -1, 0 or 1
+ *   21  capacity negative
+ *   13  an end outside the image, or the ends less than 2 pixels apart
+ *   0   measured
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL findEdges(ImageHandle* handle, int32_t* width, int32_t* height,
+                                         PixelType* type, double x0, double y0, double x1,
+                                         double y1, double sigma, double minStrength,
+                                         int32_t polarity, int32_t capacity, double* x, double* y,
+                                         double* position, double* strength, int32_t* count);
+
+/**
+ * The blobs of a type-0 image: cv::connectedComponentsWithStats of its non-zero pixels (labels
+ * of type CV_32S), keeping the components whose pixel count is in [minArea, maxArea], in
+ * OpenCV's label order (the background, label 0, is never a blob).
+ *   IMAGE_REF (in, unchanged): type 0.
+ *   connectivity (in): OCUVEX_CONNECTIVITY_4 or OCUVEX_CONNECTIVITY_8.
+ *   minArea, maxArea (in): 0 <= minArea <= maxArea, in pixels.
+ *   capacity (in); per blob (out, capacity each): area (its pixel count), centreX, centreY (its
+ *     centroid), left, top, blobWidth, blobHeight (its bounding box); count (out).
+ * Logs the view line.
+ * Returns, in the order checked:
+ *   2   a null pointer (count; a result array with a capacity above 0)
+ *   20  a refused handle
+ *   2   an image without buffer
+ *   5   a type outside the five
+ *   22  a type other than 0
+ *   21  connectivity not 4 or 8
+ *   21  minArea negative, or maxArea below minArea (or either not a number)
+ *   21  capacity negative
+ *   0   analysed
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL analyzeBlobs(ImageHandle* handle, int32_t* width, int32_t* height,
+                                            PixelType* type, int32_t connectivity, double minArea,
+                                            double maxArea, int32_t capacity, double* area,
+                                            double* centreX, double* centreY, int32_t* left,
+                                            int32_t* top, int32_t* blobWidth, int32_t* blobHeight,
+                                            int32_t* count);
+
+/**
+ * Line segments of a type-0 edge image: cv::HoughLinesP, in OpenCV's order.
+ *   IMAGE_REF (in, unchanged): type 0 (non-zero pixels are edge points).
+ *   rho (in, > 0): distance step of the accumulator in pixels; theta (in, > 0): its angle step in
+ *     radians; the accumulator, cvRound(pi / theta) x cvRound((2 (width + height) + 1) / rho)
+ *     cells, must have at least one cell per side and at most 2^27 cells.
+ *   threshold (in, >= 1): votes a line needs; minLength (in, >= 0): the shortest segment;
+ *     maxGap (in, >= 0): the widest gap joined within a segment.
+ *   capacity (in); x0, y0, x1, y1 (out, capacity each): the segments' ends; count (out).
+ * Logs the view line.
+ * Returns, in the order checked:
+ *   2   a null pointer (count; a result array with a capacity above 0)
+ *   20  a refused handle
+ *   2   an image without buffer
+ *   5   a type outside the five
+ *   22  a type other than 0
+ *   21  rho or theta not above 0, or an accumulator outside its bounds
+ *   21  threshold below 1
+ *   21  minLength or maxGap negative (or not a number)
+ *   21  capacity negative
+ *   0   searched
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL houghLines(ImageHandle* handle, int32_t* width, int32_t* height,
+                                          PixelType* type, double rho, double theta,
+                                          int32_t threshold, double minLength, double maxGap,
+                                          int32_t capacity, double* x0, double* y0, double* x1,
+                                          double* y1, int32_t* count);
+
+/**
+ * Circles of a type-0 image: cv::HoughCircles with cv::HOUGH_GRADIENT, in OpenCV's order.
+ *   IMAGE_REF (in, unchanged): type 0.
+ *   dp (in, > 0): inverse resolution of the accumulator; minDistance (in, > 0): least distance
+ *     between centres; edgeThreshold (in, > 0): the upper Canny threshold (param1);
+ *     centreThreshold (in, > 0): the accumulator votes a centre needs (param2).
+ *   minRadius (in, >= 0); maxRadius (in): 0 (up to the image's size) or >= minRadius.
+ *   capacity (in); x, y, radius (out, capacity each); count (out).
+ * Logs the view line.
+ * Returns, in the order checked:
+ *   2   a null pointer (count; a result array with a capacity above 0)
+ *   20  a refused handle
+ *   2   an image without buffer
+ *   5   a type outside the five
+ *   22  a type other than 0
+ *   21  dp, minDistance, edgeThreshold or centreThreshold not above 0
+ *   21  minRadius negative, or maxRadius neither 0 nor at least minRadius
+ *   21  capacity negative
+ *   0   searched
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL houghCircles(ImageHandle* handle, int32_t* width, int32_t* height,
+                                            PixelType* type, double dp, double minDistance,
+                                            double edgeThreshold, double centreThreshold,
+                                            int32_t minRadius, int32_t maxRadius, int32_t capacity,
+                                            double* x, double* y, double* radius, int32_t* count);
+
+/**
+ * A shape through measured points (no image).
+ *   x, y (in, n each): the points; n (in).
+ *   shape (in):
+ *     OCUVEX_SHAPE_LINE (0): cv::fitLine with cv::DIST_L2; result[4] = direction x, y (unit),
+ *       a point x, y on the line; at least 2 points.
+ *     OCUVEX_SHAPE_CIRCLE (1): the least-squares circle (the minimum of sum (|p - c| - r)^2),
+ *       started from the algebraic (Kasa) fit and refined by Gauss-Newton until a step moves it
+ *       less than 1e-12 relative or after 100 steps; result[3] = centre x, y, radius; at least
+ *       3 points not on one line.
+ *     OCUVEX_SHAPE_ELLIPSE (2): cv::fitEllipse; result[5] = centre x, y, width, height, angle in
+ *       degrees; at least 5 points.
+ *     OCUVEX_SHAPE_RECTANGLE (3): cv::minAreaRect; result[5] as for the ellipse; at least 1.
+ *   result (out): 4, 3 or 5 values as above.
+ *   rmsDistance (out): the root mean square distance of the points from the line or circle; -1
+ *     for the ellipse and the rectangle.
+ * The OpenCV fits take the points as 32-bit floats, as OpenCV computes them; the circle is fitted
+ * in doubles.
+ * Logs nothing.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   21  shape unknown
+ *   21  fewer points than the shape needs
+ *   21  a coordinate that is not a finite number
+ *   21  for the circle: the points on one line (or all in one place)
+ *   0   fitted
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL fitShape(const double* x, const double* y, int32_t n, int32_t shape,
+                                        double* result, double* rmsDistance);
+
+/* ===================================================================== show ================ */
+
+/* Each draws onto a copy of the image that is written back as every operation writes back (the
+ * handle changes); every pixel type of the five. colour (in): three doubles, blue, green, red; on
+ * a one-channel image the first is the value. Coordinates, sizes and the radius are rounded to
+ * the nearest pixel with cvRound (halves to even) and must be finite and within +-2^24
+ * (16777216) pixels; thickness is 1 to 255, or OCUVEX_FILLED (-1) where the shape has an inside;
+ * else 21. Lines are 8-connected (cv::LINE_8), so the pixels are exactly OpenCV's.
+ * Each logs the view line, then the write-back's lines.
+ * Returns, in the order checked:
+ *   2   a null pointer (colour, and the points or the text, included)
+ *   20  a refused handle
+ *   2   an image without buffer
+ *   5   a type outside the five
+ *   21  a parameter outside its range (below)
+ *   4   no memory
+ *   0   drawn
+ *   1   an error raised inside, caught
+ * drawLine: cv::line from (x0, y0) to (x1, y1); thickness 1 to 255.
+ * drawCircle: cv::circle; radius >= 0.
+ * drawRectangle: cv::rectangle from (left, top) to (left + rectangleWidth - 1,
+ *   top + rectangleHeight - 1), all four rounded.
+ * drawPolygon: n >= 2 points x[i], y[i]; cv::polylines, closed when closed is non-zero
+ *   (OCUVEX_POLYGON_CLOSED), or cv::fillPoly with OCUVEX_FILLED.
+ * drawText: cv::putText of text (ASCII; Hershey has no other glyphs) in cv::FONT_HERSHEY_SIMPLEX,
+ *   (x, y) the baseline's left end, scale in (0, 100]; thickness 1 to 255.
+ */
+OCUVEX_API int32_t OCUVEX_CALL drawLine(ImageHandle* handle, int32_t* width, int32_t* height,
+                                        PixelType* type, double x0, double y0, double x1, double y1,
+                                        const double* colour, int32_t thickness);
+OCUVEX_API int32_t OCUVEX_CALL drawCircle(ImageHandle* handle, int32_t* width, int32_t* height,
+                                          PixelType* type, double centreX, double centreY,
+                                          double radius, const double* colour, int32_t thickness);
+OCUVEX_API int32_t OCUVEX_CALL drawRectangle(ImageHandle* handle, int32_t* width, int32_t* height,
+                                             PixelType* type, double left, double top,
+                                             double rectangleWidth, double rectangleHeight,
+                                             const double* colour, int32_t thickness);
+OCUVEX_API int32_t OCUVEX_CALL drawPolygon(ImageHandle* handle, int32_t* width, int32_t* height,
+                                           PixelType* type, const double* x, const double* y,
+                                           int32_t n, int32_t closed, const double* colour,
+                                           int32_t thickness);
+OCUVEX_API int32_t OCUVEX_CALL drawText(ImageHandle* handle, int32_t* width, int32_t* height,
+                                        PixelType* type, const char* text, double x, double y,
+                                        double scale, const double* colour, int32_t thickness);
+
 #endif /* OCUVEX_NO_PROTOTYPES */
 
 /* ===================================================================== loading by name ==== */
@@ -1212,6 +1493,57 @@ typedef int32_t(OCUVEX_CALL* ocuvex_undistort_fn)(ImageHandle* handle, int32_t* 
                                                   int32_t* height, PixelType* type,
                                                   const double* cameraMatrix,
                                                   const double* distortionCoefficients);
+typedef int32_t(OCUVEX_CALL* ocuvex_matchTemplate_fn)(
+    ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type,
+    ImageHandle* patternHandle, int32_t* patternWidth, int32_t* patternHeight,
+    PixelType* patternType, int32_t method, double minScore, double minDistance, int32_t capacity,
+    double* x, double* y, double* score, int32_t* count);
+typedef int32_t(OCUVEX_CALL* ocuvex_findEdges_fn)(
+    ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type, double x0, double y0,
+    double x1, double y1, double sigma, double minStrength, int32_t polarity, int32_t capacity,
+    double* x, double* y, double* position, double* strength, int32_t* count);
+typedef int32_t(OCUVEX_CALL* ocuvex_analyzeBlobs_fn)(
+    ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type, int32_t connectivity,
+    double minArea, double maxArea, int32_t capacity, double* area, double* centreX,
+    double* centreY, int32_t* left, int32_t* top, int32_t* blobWidth, int32_t* blobHeight,
+    int32_t* count);
+typedef int32_t(OCUVEX_CALL* ocuvex_houghLines_fn)(ImageHandle* handle, int32_t* width,
+                                                   int32_t* height, PixelType* type, double rho,
+                                                   double theta, int32_t threshold,
+                                                   double minLength, double maxGap,
+                                                   int32_t capacity, double* x0, double* y0,
+                                                   double* x1, double* y1, int32_t* count);
+typedef int32_t(OCUVEX_CALL* ocuvex_houghCircles_fn)(ImageHandle* handle, int32_t* width,
+                                                     int32_t* height, PixelType* type, double dp,
+                                                     double minDistance, double edgeThreshold,
+                                                     double centreThreshold, int32_t minRadius,
+                                                     int32_t maxRadius, int32_t capacity, double* x,
+                                                     double* y, double* radius, int32_t* count);
+typedef int32_t(OCUVEX_CALL* ocuvex_fitShape_fn)(const double* x, const double* y, int32_t n,
+                                                 int32_t shape, double* result,
+                                                 double* rmsDistance);
+typedef int32_t(OCUVEX_CALL* ocuvex_drawLine_fn)(ImageHandle* handle, int32_t* width,
+                                                 int32_t* height, PixelType* type, double x0,
+                                                 double y0, double x1, double y1,
+                                                 const double* colour, int32_t thickness);
+typedef int32_t(OCUVEX_CALL* ocuvex_drawCircle_fn)(ImageHandle* handle, int32_t* width,
+                                                   int32_t* height, PixelType* type, double centreX,
+                                                   double centreY, double radius,
+                                                   const double* colour, int32_t thickness);
+typedef int32_t(OCUVEX_CALL* ocuvex_drawRectangle_fn)(ImageHandle* handle, int32_t* width,
+                                                      int32_t* height, PixelType* type, double left,
+                                                      double top, double rectangleWidth,
+                                                      double rectangleHeight, const double* colour,
+                                                      int32_t thickness);
+typedef int32_t(OCUVEX_CALL* ocuvex_drawPolygon_fn)(ImageHandle* handle, int32_t* width,
+                                                    int32_t* height, PixelType* type,
+                                                    const double* x, const double* y, int32_t n,
+                                                    int32_t closed, const double* colour,
+                                                    int32_t thickness);
+typedef int32_t(OCUVEX_CALL* ocuvex_drawText_fn)(ImageHandle* handle, int32_t* width,
+                                                 int32_t* height, PixelType* type, const char* text,
+                                                 double x, double y, double scale,
+                                                 const double* colour, int32_t thickness);
 
 #ifdef __cplusplus
 }
