@@ -20,7 +20,7 @@ namespace Ocuvex
         /// <summary>-1: values fall along the line.</summary>
         Falling = -1,
         /// <summary>0: rising and falling.</summary>
-        Both = 0,
+        Any = 0,
         /// <summary>1: values rise along the line.</summary>
         Rising = 1,
     }
@@ -58,13 +58,13 @@ namespace Ocuvex
     }
 
     /// <summary>A place where a pattern appears (<see cref="Image.MatchTemplate"/>).</summary>
-    public struct Match
+    public struct PatternMatch
     {
         /// <summary>A match of the given values.</summary>
         /// <param name="x">Column of the pattern's centre.</param>
         /// <param name="y">Line of the pattern's centre.</param>
         /// <param name="score">The score map's value there.</param>
-        public Match(double x, double y, double score)
+        public PatternMatch(double x, double y, double score)
         {
             X = x;
             Y = y;
@@ -402,7 +402,7 @@ namespace Ocuvex
         /// <param name="minScore">The least score kept.</param>
         /// <param name="minDistance">The least distance between kept matches, pixels.</param>
         /// <param name="capacity">At most this many; null for all.</param>
-        public IReadOnlyList<Match> MatchTemplate(Image pattern, MatchMethod method,
+        public IReadOnlyList<PatternMatch> MatchTemplate(Image pattern, MatchMethod method,
                                                   double minScore, double minDistance,
                                                   int? capacity = null)
         {
@@ -420,8 +420,8 @@ namespace Ocuvex
                                             ref pw, ref pht, ref pt, (int)method, minScore,
                                             minDistance, room, x, y, score, out count);
             });
-            var found = new Match[n];
-            for (int i = 0; i < n; i++) found[i] = new Match(x[i], y[i], score[i]);
+            var found = new PatternMatch[n];
+            for (int i = 0; i < n; i++) found[i] = new PatternMatch(x[i], y[i], score[i]);
             return found;
         }
 
@@ -439,7 +439,7 @@ namespace Ocuvex
         /// <param name="capacity">At most this many; null for all.</param>
         public IReadOnlyList<Edge> FindEdges(double x0, double y0, double x1, double y1,
                                              double sigma, double minStrength,
-                                             EdgePolarity polarity = EdgePolarity.Both,
+                                             EdgePolarity polarity = EdgePolarity.Any,
                                              int? capacity = null)
         {
             Live();

@@ -16,8 +16,7 @@ import numpy as np
 from . import _native
 from ._native import DOUBLE_P, IMAGE_REF, INT_P
 from .core import Image, _call, lib
-from ._constants import (FILLED, FIT_CIRCLE, FIT_ELLIPSE, FIT_LINE, FIT_RECTANGLE,  # noqa: F401
-                         TM_CCOEFF_NORMED)
+from ._constants import CONNECTIVITY_8, POLARITY_ANY, SHAPE_CIRCLE, SHAPE_LINE
 
 # name -> argument types, in the order of include/ocuvex.h.
 SIGNATURES = {
@@ -98,8 +97,8 @@ def _colour(colour):
 def match_template(self, pattern, method, min_score, min_distance, capacity=None):
     """Where pattern (an Image of this image's type: 0, 5 or 16) appears, best score first:
     Match(x, y, score), x, y the pattern's centre there to a fraction of a pixel. method
-    TM_CCOEFF_NORMED, TM_CCORR_NORMED or TM_SQDIFF_NORMED (scored 1 - R); min_distance apart at
-    least, between kept matches."""
+    MATCH_CCOEFF_NORMED, MATCH_CCORR_NORMED or MATCH_SQDIFF_NORMED (scored 1 - R); kept matches
+    lie min_distance pixels apart at least."""
     fields = [np.float64] * 3
     return [Match(*m) for m in _search(
         "matchTemplate", (*self._ref(), *pattern._ref(), method, min_score, min_distance),
@@ -107,10 +106,12 @@ def match_template(self, pattern, method, min_score, min_distance, capacity=None
 
 
 @_method
-def find_edges(self, x0, y0, x1, y1, sigma, min_strength, polarity=0, capacity=None):
+def find_edges(self, x0, y0, x1, y1, sigma, min_strength, polarity=POLARITY_ANY,
+               capacity=None):
     """The edges the line from (x0, y0) to (x1, y1) crosses, in order along it: Edge(x, y,
     position, strength); position in pixels from (x0, y0), strength in grey levels per pixel,
-    positive where values rise along the line. polarity 1 keeps rising, -1 falling, 0 both."""
+    positive where values rise along the line. polarity POLARITY_RISING, POLARITY_FALLING or
+    POLARITY_ANY."""
     fields = [np.float64] * 4
     return [Edge(*e) for e in _search(
         "findEdges", (*self._ref(), x0, y0, x1, y1, sigma, min_strength, polarity), fields,
@@ -118,7 +119,8 @@ def find_edges(self, x0, y0, x1, y1, sigma, min_strength, polarity=0, capacity=N
 
 
 @_method
-def analyze_blobs(self, connectivity=8, min_area=0.0, max_area=float("inf"), capacity=None):
+def analyze_blobs(self, connectivity=CONNECTIVITY_8, min_area=0.0, max_area=float("inf"),
+                  capacity=None):
     """The connected components of the non-zero pixels of a type-0 image whose pixel count lies
     within [min_area, max_area], in OpenCV's label order: Blob(area, centre_x, centre_y, left,
     top, width, height)."""
@@ -148,17 +150,17 @@ def hough_circles(self, dp, min_distance, edge_threshold, centre_threshold, min_
 
 
 def fit_shape(points, shape):
-    """A shape through measured (x, y) points: FIT_LINE gives LineFit (unit direction, a point
-    on the line, the points' RMS distance from it), FIT_CIRCLE CircleFit (the least-squares
-    circle), FIT_ELLIPSE and FIT_RECTANGLE a RotatedBox (centre, width, height, angle in
+    """A shape through measured (x, y) points: SHAPE_LINE gives LineFit (unit direction, a point
+    on the line, the points' RMS distance from it), SHAPE_CIRCLE CircleFit (the least-squares
+    circle), SHAPE_ELLIPSE and SHAPE_RECTANGLE a RotatedBox (centre, width, height, angle in
     degrees)."""
     x, y = _points(points)
     result = np.zeros(5, dtype=np.float64)
     rms = c_double(0)
     _call("fitShape", _pointer(x), _pointer(y), len(x), shape, _pointer(result), byref(rms))
-    if shape == FIT_LINE:
+    if shape == SHAPE_LINE:
         return LineFit(*result[:4].tolist(), rms.value)
-    if shape == FIT_CIRCLE:
+    if shape == SHAPE_CIRCLE:
         return CircleFit(*result[:3].tolist(), rms.value)
     return RotatedBox(*result.tolist())
 

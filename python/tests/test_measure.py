@@ -33,8 +33,8 @@ def candidates(scores, min_score):
 
 
 @pytest.mark.parametrize("method, score_of", [
-    (ocuvex.TM_CCOEFF_NORMED, lambda r: r), (ocuvex.TM_CCORR_NORMED, lambda r: r),
-    (ocuvex.TM_SQDIFF_NORMED, lambda r: 1 - r)])
+    (ocuvex.MATCH_CCOEFF_NORMED, lambda r: r), (ocuvex.MATCH_CCORR_NORMED, lambda r: r),
+    (ocuvex.MATCH_SQDIFF_NORMED, lambda r: 1 - r)])
 def test_a_pasted_pattern_is_found_at_its_centre_with_the_score_of_opencvs_map(
         rng, method, score_of):
     image = texture(rng)
@@ -56,9 +56,9 @@ def test_without_a_capacity_every_match_is_returned_and_a_capacity_cuts_the_list
     expected = len(candidates(scores, 0.0))
     assert expected > ocuvex.FIRST_ROOM  # the first room is too small
     with ocuvex.Image.from_array(image) as host, ocuvex.Image.from_array(pattern) as template:
-        every = host.match_template(template, ocuvex.TM_CCOEFF_NORMED, 0.0, 0)
-        first_three = host.match_template(template, ocuvex.TM_CCOEFF_NORMED, 0.0, 0, capacity=3)
-        none = host.match_template(template, ocuvex.TM_CCOEFF_NORMED, 0.0, 0, capacity=0)
+        every = host.match_template(template, ocuvex.MATCH_CCOEFF_NORMED, 0.0, 0)
+        first_three = host.match_template(template, ocuvex.MATCH_CCOEFF_NORMED, 0.0, 0, capacity=3)
+        none = host.match_template(template, ocuvex.MATCH_CCOEFF_NORMED, 0.0, 0, capacity=0)
     assert len(every) == expected
     assert first_three == every[:3] and none == []
 
@@ -68,9 +68,9 @@ def test_matching_refuses_a_larger_pattern_and_an_unknown_method(rng):
     with ocuvex.Image.from_array(image) as host, \
             ocuvex.Image.from_array(texture(rng, (21, 5))) as tall, \
             ocuvex.Image.from_array(image[:5, :5].copy()) as small:
-        assert status_of(lambda: host.match_template(tall, ocuvex.TM_CCOEFF_NORMED, 0.5, 1)) == 21
+        assert status_of(lambda: host.match_template(tall, ocuvex.MATCH_CCOEFF_NORMED, 0.5, 1)) == 21
         assert status_of(lambda: host.match_template(small, 0, 0.5, 1)) == 21
-        assert status_of(lambda: host.match_template(small, ocuvex.TM_CCOEFF_NORMED, 0.5, -1)) == 21
+        assert status_of(lambda: host.match_template(small, ocuvex.MATCH_CCOEFF_NORMED, 0.5, -1)) == 21
 
 
 # ---- findEdges ------------------------------------------------------------------------------
@@ -206,7 +206,7 @@ def test_a_circle_through_noisy_points_is_found_within_the_noise(rng):
     noise = rng.normal(0, 0.1, 200)
     points = np.stack([40.5 + (25 + noise) * np.cos(angles),
                        -12.25 + (25 + noise) * np.sin(angles)], axis=1)
-    fit = ocuvex.fit_shape(points, ocuvex.FIT_CIRCLE)
+    fit = ocuvex.fit_shape(points, ocuvex.SHAPE_CIRCLE)
     assert (fit.centre_x, fit.centre_y, fit.radius) == pytest.approx((40.5, -12.25, 25), abs=0.05)
     distances = np.hypot(points[:, 0] - fit.centre_x, points[:, 1] - fit.centre_y) - fit.radius
     assert fit.rms_distance == pytest.approx(math.sqrt(np.mean(distances ** 2)), rel=1e-9)
@@ -214,21 +214,21 @@ def test_a_circle_through_noisy_points_is_found_within_the_noise(rng):
 
 def test_line_ellipse_and_rectangle_fits_are_opencvs(rng):
     points = np.stack([rng.uniform(0, 100, 40), rng.uniform(0, 60, 40)], axis=1)
-    line = ocuvex.fit_shape(points, ocuvex.FIT_LINE)
+    line = ocuvex.fit_shape(points, ocuvex.SHAPE_LINE)
     vx, vy, px, py = cv2.fitLine(points.astype(np.float32), cv2.DIST_L2, 0, 0.01, 0.01).ravel()
     assert line[:4] == pytest.approx((vx, vy, px, py), abs=1e-4)
     normal = np.array([-line.direction_y, line.direction_x])
     distances = (points - [line.point_x, line.point_y]) @ normal
     assert line.rms_distance == pytest.approx(math.sqrt(np.mean(distances ** 2)), rel=1e-4)
-    for shape, opencv in [(ocuvex.FIT_ELLIPSE, cv2.fitEllipse),
-                          (ocuvex.FIT_RECTANGLE, cv2.minAreaRect)]:
+    for shape, opencv in [(ocuvex.SHAPE_ELLIPSE, cv2.fitEllipse),
+                          (ocuvex.SHAPE_RECTANGLE, cv2.minAreaRect)]:
         (cx, cy), (w, h), angle = opencv(points.astype(np.float32))
         assert ocuvex.fit_shape(points, shape) == pytest.approx((cx, cy, w, h, angle), abs=1e-3)
 
 
 @pytest.mark.parametrize("points, shape", [
-    ([(0, 0)], ocuvex.FIT_LINE), ([(0, 0), (1, 1), (2, 2)], ocuvex.FIT_CIRCLE),
-    ([(0, 0), (1, 0), (0, 1), (1, 1)], ocuvex.FIT_ELLIPSE), ([], ocuvex.FIT_RECTANGLE),
+    ([(0, 0)], ocuvex.SHAPE_LINE), ([(0, 0), (1, 1), (2, 2)], ocuvex.SHAPE_CIRCLE),
+    ([(0, 0), (1, 0), (0, 1), (1, 1)], ocuvex.SHAPE_ELLIPSE), ([], ocuvex.SHAPE_RECTANGLE),
     ([(0, 0), (1, 0), (0, 1)], 9)])
 def test_too_few_points_or_an_unknown_shape_are_refused(points, shape):
     assert status_of(lambda: ocuvex.fit_shape(points, shape)) == 21
