@@ -66,8 +66,8 @@ const bool registered = [] {
   drawingPair(
       "drawRectangle",
       [](host::Image& image, Size s) {
-        drawRectangle(HOST_REF(image), s.width / 4.0, s.height / 4.0, s.width / 2.0,
-                      s.height / 2.0, kColour, 2);
+        drawRectangle(HOST_REF(image), s.width / 4.0, s.height / 4.0, s.width / 2.0, s.height / 2.0,
+                      kColour, 2);
       },
       [](cv::Mat& m, Size s) {
         cv::rectangle(m, cv::Point(cvRound(s.width / 4.0), cvRound(s.height / 4.0)),

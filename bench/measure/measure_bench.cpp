@@ -107,7 +107,8 @@ double bilinear(const cv::Mat& image, double x, double y) {
   const int c1 = std::min(c + 1, image.cols - 1), r1 = std::min(r + 1, image.rows - 1);
   const double fx = x - c, fy = y - r;
   const auto v = [&](int rr, int cc) { return static_cast<double>(image.at<T>(rr, cc)); };
-  return (1 - fy) * ((1 - fx) * v(r, c) + fx * v(r, c1)) + fy * ((1 - fx) * v(r1, c) + fx * v(r1, c1));
+  return (1 - fy) * ((1 - fx) * v(r, c) + fx * v(r, c1)) +
+         fy * ((1 - fx) * v(r1, c) + fx * v(r1, c1));
 }
 
 // The caliper as the library defines it, written out: bilinear samples, the normalised slope
@@ -132,7 +133,8 @@ void bareEdges(const cv::Mat& image, double x0, double y0, double x1, double y1,
   std::vector<double> slope(n);
   for (int i = 0; i < n; ++i) {
     double g = 0;
-    for (int k = -reach; k <= reach; ++k) g += kernel[k + reach] * samples[std::clamp(i + k, 0, n - 1)];
+    for (int k = -reach; k <= reach; ++k)
+      g += kernel[k + reach] * samples[std::clamp(i + k, 0, n - 1)];
     slope[i] = g / norm;
   }
   out.count = 0;
@@ -270,17 +272,16 @@ void bareOpenCVFit(const Points& p, int shape, double* result, double* rms) {
 
 const bool registered = [] {
   // The searches only read their image: every call does the same work.
-  bench::registerPair("matchTemplate", "export", {CV_8UC1, CV_32FC1},
-                      [](auto& state, Size s, int t) {
-                        const cv::Mat input = bench::picture(s, t);
-                        host::Image image = host::Image::of(input);
-                        host::Image pattern = host::Image::of(patternOf(input));
-                        Results r;
-                        for (auto _ : state)
-                          matchTemplate(HOST_REF(image), HOST_REF(pattern),
-                                        OCUVEX_MATCH_CCOEFF_NORMED, 0.5, 10, kCapacity,
-                                        r.a.data(), r.b.data(), r.c.data(), &r.count);
-                      });
+  bench::registerPair(
+      "matchTemplate", "export", {CV_8UC1, CV_32FC1}, [](auto& state, Size s, int t) {
+        const cv::Mat input = bench::picture(s, t);
+        host::Image image = host::Image::of(input);
+        host::Image pattern = host::Image::of(patternOf(input));
+        Results r;
+        for (auto _ : state)
+          matchTemplate(HOST_REF(image), HOST_REF(pattern), OCUVEX_MATCH_CCOEFF_NORMED, 0.5, 10,
+                        kCapacity, r.a.data(), r.b.data(), r.c.data(), &r.count);
+      });
   bench::registerPair("matchTemplate", "baseline", {CV_8UC1, CV_32FC1},
                       [](auto& state, Size s, int t) {
                         const cv::Mat input = bench::picture(s, t), pattern = patternOf(input);
@@ -297,14 +298,12 @@ const bool registered = [] {
                 OCUVEX_POLARITY_ANY, kCapacity, r.a.data(), r.b.data(), r.c.data(), r.d.data(),
                 &r.count);
   });
-  bench::registerPair("findEdges", "baseline", {CV_8UC1, CV_32FC1},
-                      [](auto& state, Size s, int t) {
-                        const cv::Mat image = bars(s, t);
-                        Results r;
-                        for (auto _ : state)
-                          bareEdges(image, 0.5, s.height * 0.4, s.width - 1.5, s.height * 0.6,
-                                    2.0, 0.01, r);
-                      });
+  bench::registerPair("findEdges", "baseline", {CV_8UC1, CV_32FC1}, [](auto& state, Size s, int t) {
+    const cv::Mat image = bars(s, t);
+    Results r;
+    for (auto _ : state)
+      bareEdges(image, 0.5, s.height * 0.4, s.width - 1.5, s.height * 0.6, 2.0, 0.01, r);
+  });
 
   bench::registerPair("analyzeBlobs", "export", {CV_8UC1}, [](auto& state, Size s, int) {
     host::Image image = host::Image::of(discs(s));

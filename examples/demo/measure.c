@@ -52,8 +52,8 @@ static void matches(Demo* demo, const HostImage* colour, const HostImage* grey) 
   HostImage pattern, shown;
   duplicate(demo, grey, &pattern);
   const int32_t corners[] = {196, 150, 260, 206};
-  int32_t status = demo_report(demo, "cropImage(grey, pattern corners)",
-                               cropImage(REF(pattern), corners), 0);
+  int32_t status =
+      demo_report(demo, "cropImage(grey, pattern corners)", cropImage(REF(pattern), corners), 0);
   demo_result(demo, "pattern", "cropImage(grey, {196, 150, 260, 206})", status, &pattern,
               "the pattern looked for: 64 x 56 pixels of the grey photograph");
 
@@ -61,8 +61,8 @@ static void matches(Demo* demo, const HostImage* colour, const HostImage* grey) 
   int32_t count = 0;
   HostImage image = *grey;
   status = demo_report(demo, "matchTemplate(grey, pattern, CCOEFF_NORMED, 0.4, 40)",
-                       matchTemplate(REF(image), REF(pattern), OCUVEX_MATCH_CCOEFF_NORMED, 0.4,
-                                     40, MAX_FOUND, x, y, score, &count),
+                       matchTemplate(REF(image), REF(pattern), OCUVEX_MATCH_CCOEFF_NORMED, 0.4, 40,
+                                     MAX_FOUND, x, y, score, &count),
                        0);
   duplicate(demo, colour, &shown);
   const int shown_count = count < MAX_FOUND ? count : MAX_FOUND;
@@ -75,7 +75,7 @@ static void matches(Demo* demo, const HostImage* colour, const HostImage* grey) 
   }
   snprintf(note, sizeof note,
            "%d places scored 0.4 or more, 40 pixels apart; best at (%.2f, %.2f), score %.4f "
-           "(the pattern's centre is (228, 177.5)); the best five boxed",
+           "(the pattern's centre is (227.5, 177.5)); the best five boxed",
            count, count ? x[0] : 0, count ? y[0] : 0, count ? score[0] : 0);
   printf("demo: %s\n", note);
   demo_result(demo, "matches", "matchTemplate(...); drawRectangle(...); drawText(...)", status,
@@ -95,10 +95,9 @@ static void edges(Demo* demo, const HostImage* colour, const HostImage* grey) {
   double x[MAX_FOUND], y[MAX_FOUND], position[MAX_FOUND], strength[MAX_FOUND];
   int32_t count = 0;
   HostImage image = *grey;
-  int32_t status = demo_report(demo, "findEdges(grey, (20,250)-(490,300), 2, 12, any)",
-                               findEdges(REF(image), x0, y0, x1, y1, 2.0, 12.0,
-                                         OCUVEX_POLARITY_ANY, MAX_FOUND, x, y, position,
-                                         strength, &count),
+  int32_t status = demo_report(demo, "findEdges(grey, (20,250)-(490,300), 2, 4, any)",
+                               findEdges(REF(image), x0, y0, x1, y1, 2.0, 4.0, OCUVEX_POLARITY_ANY,
+                                         MAX_FOUND, x, y, position, strength, &count),
                                0);
   HostImage shown;
   duplicate(demo, colour, &shown);
@@ -107,7 +106,7 @@ static void edges(Demo* demo, const HostImage* colour, const HostImage* grey) {
   for (int i = 0; i < shown_count; ++i)
     drawCircle(REF(shown), x[i], y[i], 5, strength[i] > 0 ? kRed : kBlue, 2);
   snprintf(note, sizeof note,
-           "%d edges of at least 12 grey levels per pixel along the white line (red: rising, "
+           "%d edges of at least 4 grey levels per pixel along the white line (red: rising, "
            "blue: falling); first at %.2f pixels, slope %.1f",
            count, count ? position[0] : 0, count ? strength[0] : 0);
   printf("demo: %s\n", note);
@@ -116,42 +115,43 @@ static void edges(Demo* demo, const HostImage* colour, const HostImage* grey) {
   freeMemory(&shown.handle);
 }
 
-/* The blobs of the thresholded photograph, boxed and numbered. */
-static void blobs(Demo* demo, const HostImage* grey) {
+/* The blobs of the thresholded photograph (its darkest places: the kiwi's seeds above all),
+ * boxed and numbered on the photograph. */
+static void blobs(Demo* demo, const HostImage* colour, const HostImage* grey) {
   BIND(demo, freeMemory);
   BIND(demo, threshold);
-  BIND(demo, typeCast);
   BIND(demo, analyzeBlobs);
   BIND(demo, drawRectangle);
   BIND(demo, drawText);
   char note[512], number[16];
   HostImage mask;
   duplicate(demo, grey, &mask);
-  demo_report(demo, "threshold(grey, 170, 255)", threshold(REF(mask), 170, 255), 0);
+  int32_t status = demo_report(demo, "threshold(grey, 0, 40)", threshold(REF(mask), 0, 40), 0);
+  demo_result(demo, "dark-mask", "threshold(grey, 0, 40)", status, &mask,
+              "the photograph's darkest places: grey 0 to 40");
   double area[MAX_FOUND], cx[MAX_FOUND], cy[MAX_FOUND];
   int32_t left[MAX_FOUND], top[MAX_FOUND], width[MAX_FOUND], height[MAX_FOUND], count = 0;
-  int32_t status = demo_report(demo, "analyzeBlobs(mask, 8, 150, 1e9)",
-                               analyzeBlobs(REF(mask), OCUVEX_CONNECTIVITY_8, 150, 1e9, MAX_FOUND,
-                                            area, cx, cy, left, top, width, height, &count),
-                               0);
+  status = demo_report(demo, "analyzeBlobs(mask, 8, 20, 2000)",
+                       analyzeBlobs(REF(mask), OCUVEX_CONNECTIVITY_8, 20, 2000, MAX_FOUND, area, cx,
+                                    cy, left, top, width, height, &count),
+                       0);
   HostImage shown;
-  duplicate(demo, &mask, &shown);
-  typeCast(REF(shown), 16);
+  duplicate(demo, colour, &shown);
   const int shown_count = count < MAX_FOUND ? count : MAX_FOUND;
   double largest = 0;
   for (int i = 0; i < shown_count; ++i) {
-    drawRectangle(REF(shown), left[i], top[i], width[i], height[i], kRed, 1);
+    drawRectangle(REF(shown), left[i] - 1, top[i] - 1, width[i] + 2, height[i] + 2, kYellow, 1);
     snprintf(number, sizeof number, "%d", i + 1);
-    drawText(REF(shown), number, cx[i] - 4, cy[i] + 5, 0.45, kGreen, 1);
+    drawText(REF(shown), number, left[i] + width[i] + 2, top[i] + 8, 0.4, kWhite, 1);
     if (area[i] > largest) largest = area[i];
   }
   snprintf(note, sizeof note,
-           "%d blobs of 150 pixels or more in the photograph's grey above 170, numbered in "
-           "label order; the largest has %g pixels",
+           "%d blobs of 20 to 2000 pixels in that mask, boxed and numbered in label order; the "
+           "largest has %g pixels",
            count, largest);
   printf("demo: %s\n", note);
-  demo_result(demo, "blobs", "threshold(...); analyzeBlobs(...); drawRectangle/drawText", status,
-              &shown, note);
+  demo_result(demo, "blobs", "analyzeBlobs(...); drawRectangle(...); drawText(...)", status, &shown,
+              note);
   freeMemory(&shown.handle);
   freeMemory(&mask.handle);
 }
@@ -182,8 +182,8 @@ static void shapes(Demo* demo) {
   drawCircle(REF(drawn), 110.3, 150.6, 45, grey, OCUVEX_FILLED);
   int32_t status = demo_report(demo, "drawCircle(picture, (300, 200), 60, filled)",
                                drawCircle(REF(drawn), 300, 200, 60, grey, OCUVEX_FILLED), 0);
-  demo_result(demo, "drawn", "drawLine(...) x2; drawCircle(..., OCUVEX_FILLED) x2", status,
-              &drawn, "two lines and two discs drawn by the library on a grey ground");
+  demo_result(demo, "drawn", "drawLine(...) x2; drawCircle(..., OCUVEX_FILLED) x2", status, &drawn,
+              "two lines and two discs drawn by the library on a grey ground");
 
   HostImage edge_image;
   duplicate(demo, &drawn, &edge_image);
@@ -191,13 +191,12 @@ static void shapes(Demo* demo) {
   double x0[MAX_FOUND], y0[MAX_FOUND], x1[MAX_FOUND], y1[MAX_FOUND];
   int32_t segments = 0, circles = 0;
   status = demo_report(demo, "houghLines(edges, 1, pi/180, 60, 80, 5)",
-                       houghLines(REF(edge_image), 1, 3.14159265358979 / 180, 60, 80, 5,
-                                  MAX_FOUND, x0, y0, x1, y1, &segments),
+                       houghLines(REF(edge_image), 1, 3.14159265358979 / 180, 60, 80, 5, MAX_FOUND,
+                                  x0, y0, x1, y1, &segments),
                        0);
   double cx[MAX_FOUND], cy[MAX_FOUND], radius[MAX_FOUND];
-  demo_report(demo, "houghCircles(picture, 1, 60, 100, 20, 20, 90)",
-              houghCircles(REF(drawn), 1, 60, 100, 20, 20, 90, MAX_FOUND, cx, cy, radius,
-                           &circles),
+  demo_report(demo, "houghCircles(picture, 1, 60, 100, 15, 20, 90)",
+              houghCircles(REF(drawn), 1, 60, 100, 15, 20, 90, MAX_FOUND, cx, cy, radius, &circles),
               0);
   HostImage shown;
   duplicate(demo, &drawn, &shown);
@@ -228,9 +227,8 @@ static void shapes(Demo* demo) {
   for (int i = 0; i < RAYS; ++i) {
     double ex[1], ey[1], position[1], strength[1];
     int32_t found = 0;
-    const int32_t ray =
-        findEdges(REF(drawn), 104, 146, 104 + 80 * ux, 146 + 80 * uy, 1.5, 20,
-                  OCUVEX_POLARITY_FALLING, 1, ex, ey, position, strength, &found);
+    const int32_t ray = findEdges(REF(drawn), 104, 146, 104 + 80 * ux, 146 + 80 * uy, 1.5, 20,
+                                  OCUVEX_POLARITY_FALLING, 1, ex, ey, position, strength, &found);
     const double next_x = ux * turn_cos - uy * turn_sin;
     uy = ux * turn_sin + uy * turn_cos;
     ux = next_x;
@@ -244,9 +242,9 @@ static void shapes(Demo* demo) {
                        fitShape(px, py, points, OCUVEX_SHAPE_CIRCLE, circle, &rms), 0);
   duplicate(demo, &drawn, &shown);
   typeCast(REF(shown), 16);
+  drawCircle(REF(shown), circle[0], circle[1], circle[2], kGreen, 2);
   drawPolygon(REF(shown), px, py, points, OCUVEX_POLYGON_CLOSED, kYellow, 1);
-  for (int i = 0; i < points; ++i) drawCircle(REF(shown), px[i], py[i], 3, kRed, OCUVEX_FILLED);
-  drawCircle(REF(shown), circle[0], circle[1], circle[2], kGreen, 1);
+  for (int i = 0; i < points; ++i) drawCircle(REF(shown), px[i], py[i], 2, kRed, OCUVEX_FILLED);
   snprintf(note, sizeof note,
            "%d rim points from calipers (red, joined in yellow) and the least-squares circle "
            "(green): centre (%.2f, %.2f), radius %.2f, RMS distance %.3f; drawn at (110.3, "
@@ -269,7 +267,7 @@ void demo_measure(Demo* demo) {
   if (demo_report(demo, "readImage(fruits.jpg), grey", photograph(demo, 1, &grey), 0) == 0) {
     matches(demo, &colour, &grey);
     edges(demo, &colour, &grey);
-    blobs(demo, &grey);
+    blobs(demo, &colour, &grey);
   }
   shapes(demo);
   freeMemory(&grey.handle);
