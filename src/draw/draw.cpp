@@ -37,7 +37,7 @@ template <class Draw>
 int32_t drawOnCopy(const ImageRef& image, bool valid, Draw&& draw) {
   const cv::Mat view = wrapImage(image);
   if (const int32_t status = viewUsable(view, image); status != kOk) return status;
-  if (!valid) return OCUVEX_BAD_PARAMETER;
+  if (!valid) return kBadParameter;
   // Copied straight into the new buffer and drawn there: the host's image changes only whole.
   return computeResult(image, view.rows, view.cols, view.type(), [&](cv::Mat& canvas) {
     view.copyTo(canvas);

@@ -21,10 +21,10 @@ int32_t analyzeBlobs(ImageHandle* handle, int32_t* width, int32_t* height, Pixel
   return guarded([&] {
     const cv::Mat view = wrapImage(image);
     if (const int32_t status = viewUsable(view, image); status != kOk) return status;
-    if (*type != CV_8UC1) return int32_t{OCUVEX_UNSUPPORTED_TYPE};
+    if (*type != CV_8UC1) return int32_t{kUnsupportedType};
     if ((connectivity != 4 && connectivity != 8) || !(minArea >= 0) || !(maxArea >= minArea) ||
         capacity < 0)
-      return int32_t{OCUVEX_BAD_PARAMETER};
+      return int32_t{kBadParameter};
 
     cv::Mat labels, stats, centroids;
     const int labelCount =

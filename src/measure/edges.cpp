@@ -122,7 +122,7 @@ int32_t findEdges(ImageHandle* handle, int32_t* width, int32_t* height, PixelTyp
     if (const int32_t status = viewUsable(view, image); status != kOk) return status;
     if (!(sigma >= 0.5 && sigma <= 50) || !(minStrength >= 0) || polarity < -1 || polarity > 1 ||
         capacity < 0)
-      return int32_t{OCUVEX_BAD_PARAMETER};
+      return int32_t{kBadParameter};
     const double length = std::hypot(x1 - x0, y1 - y0);
     if (!inside(x0, y0, view) || !inside(x1, y1, view) || !(length >= 2))
       return int32_t{kRectOutside};

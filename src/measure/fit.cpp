@@ -102,7 +102,7 @@ double rmsCircleDistance(const std::vector<cv::Point2d>& points, const Circle& c
 int32_t fitCircle(const double* x, const double* y, int32_t n, double* result,
                   double* rmsDistance) {
   const Centred c = centred(x, y, n);
-  if (onOneLine(c.points)) return OCUVEX_BAD_PARAMETER;
+  if (onOneLine(c.points)) return kBadParameter;
   const Circle circle = refinedCircle(c.points, algebraicCircle(c.points));
   result[0] = circle.x + c.mean.x;
   result[1] = circle.y + c.mean.y;
@@ -149,9 +149,9 @@ int32_t fitShape(const double* x, const double* y, int32_t n, int32_t shape, dou
   if (!x || !y || !result || !rmsDistance) return kNoData;
   return guarded([&] {
     if (shape < OCUVEX_SHAPE_LINE || shape > OCUVEX_SHAPE_RECTANGLE || n < leastPoints(shape))
-      return int32_t{OCUVEX_BAD_PARAMETER};
+      return int32_t{kBadParameter};
     for (int32_t i = 0; i < n; ++i)
-      if (!std::isfinite(x[i]) || !std::isfinite(y[i])) return int32_t{OCUVEX_BAD_PARAMETER};
+      if (!std::isfinite(x[i]) || !std::isfinite(y[i])) return int32_t{kBadParameter};
     switch (shape) {
       case OCUVEX_SHAPE_LINE: return fitLine(x, y, n, result, rmsDistance);
       case OCUVEX_SHAPE_CIRCLE: return fitCircle(x, y, n, result, rmsDistance);

@@ -39,10 +39,10 @@ int32_t houghLines(ImageHandle* handle, int32_t* width, int32_t* height, PixelTy
   return guarded([&] {
     const cv::Mat view = wrapImage(image);
     if (const int32_t status = viewUsable(view, image); status != kOk) return status;
-    if (*type != CV_8UC1) return int32_t{OCUVEX_UNSUPPORTED_TYPE};
+    if (*type != CV_8UC1) return int32_t{kUnsupportedType};
     if (!(rho > 0) || !(theta > 0) || !accumulatorFits(view, rho, theta) || threshold < 1 ||
         !(minLength >= 0) || !(maxGap >= 0) || capacity < 0)
-      return int32_t{OCUVEX_BAD_PARAMETER};
+      return int32_t{kBadParameter};
 
     std::vector<cv::Vec4i> lines;
     cv::HoughLinesP(view, lines, rho, theta, threshold, heldLength(minLength), heldLength(maxGap));
@@ -66,10 +66,10 @@ int32_t houghCircles(ImageHandle* handle, int32_t* width, int32_t* height, Pixel
   return guarded([&] {
     const cv::Mat view = wrapImage(image);
     if (const int32_t status = viewUsable(view, image); status != kOk) return status;
-    if (*type != CV_8UC1) return int32_t{OCUVEX_UNSUPPORTED_TYPE};
+    if (*type != CV_8UC1) return int32_t{kUnsupportedType};
     if (!(dp > 0) || !(minDistance > 0) || !(edgeThreshold > 0) || !(centreThreshold > 0) ||
         minRadius < 0 || (maxRadius != 0 && maxRadius < minRadius) || capacity < 0)
-      return int32_t{OCUVEX_BAD_PARAMETER};
+      return int32_t{kBadParameter};
 
     std::vector<cv::Vec3f> circles;
     cv::HoughCircles(view, circles, cv::HOUGH_GRADIENT, dp, minDistance, edgeThreshold,

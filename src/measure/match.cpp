@@ -127,11 +127,10 @@ int32_t matchTemplate(ImageHandle* handle, int32_t* width, int32_t* height, Pixe
     if (view.empty() || model.empty()) return int32_t{kNoData};
     if (!isBufferType(*type) || !isBufferType(*patternType)) return int32_t{kBadPixelType};
     if (*type != *patternType) return int32_t{kTypeMismatch};
-    if (*type != CV_8UC1 && *type != CV_32FC1 && *type != CV_8UC3)
-      return int32_t{OCUVEX_UNSUPPORTED_TYPE};
+    if (*type != CV_8UC1 && *type != CV_32FC1 && *type != CV_8UC3) return int32_t{kUnsupportedType};
     if (model.cols > view.cols || model.rows > view.rows || !knownMethod(method) ||
         !(minDistance >= 0) || capacity < 0)
-      return int32_t{OCUVEX_BAD_PARAMETER};
+      return int32_t{kBadParameter};
 
     cv::Mat scores;
     cv::matchTemplate(view, model, scores, method);

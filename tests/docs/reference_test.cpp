@@ -138,7 +138,7 @@ std::map<std::string, ReferenceEntry> referenceEntries() {
 TEST(ReferenceDocument, ListsTheHeadersExportsWithTheirArguments) {
   const Exports header = headerExports();
   const auto reference = referenceEntries();
-  ASSERT_EQ(header.size(), 44u) << "the header declares 44 exports";
+  ASSERT_EQ(header.size(), 55u) << "the header declares 55 exports";
 
   std::vector<std::string> headerNames, referenceNames;
   for (const auto& entry : header) headerNames.push_back(entry.first);
@@ -157,7 +157,7 @@ TEST(ReferenceDocument, ListsTheHeadersExportsWithTheirArguments) {
 TEST(ReferenceDocument, ListsEveryStatusOfTheHeaderInTheOrderChecked) {
   const Statuses header = headerStatuses();
   const auto reference = referenceEntries();
-  ASSERT_EQ(header.size(), 44u);
+  ASSERT_EQ(header.size(), 55u);
   for (const auto& [name, statuses] : header) {
     if (name == "WinWORD") {
       EXPECT_TRUE(statuses.empty()) << "WinWORD reports no status";

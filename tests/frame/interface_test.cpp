@@ -26,7 +26,7 @@ std::set<std::string> dynamicSymbols() {
   return names;
 }
 
-TEST(Interface, HeaderDeclaresTheFortyFourExports) { EXPECT_EQ(host::headerExports().size(), 44u); }
+TEST(Interface, HeaderDeclaresTheFiftyFiveExports) { EXPECT_EQ(host::headerExports().size(), 55u); }
 
 TEST(Interface, EveryExportResolvesByNameAtRunTime) {
   void* library = dlopen(OCUVEX_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);

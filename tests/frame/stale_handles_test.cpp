@@ -54,6 +54,7 @@ int32_t size2 = 2;
 double matrix[9] = {100, 0, 2, 0, 100, 2, 0, 0, 1}, coefficients[5] = {};
 const StreamHandle noStream = 0;
 const WriterHandle noWriter = 0;
+const double colour[3] = {1, 2, 3}, xs[3] = {0, 1, 2}, ys[3] = {0, 2, 0};
 
 // clang-format off
 #define CASE(name, ...)                                                             \
@@ -90,6 +91,23 @@ INSTANTIATE_TEST_SUITE_P(
         CASE(snapshot, snapshot(h, w, ht, t, 99)),
         CASE(writeImageToVideoWriter, writeImageToVideoWriter(&noWriter, h, w, ht, t)),
         CASE(undistort, undistort(h, w, ht, t, matrix, coefficients)),
+        CASE(matchTemplate, matchTemplate(h, w, ht, t, &none, &w0, &h0, &t0, 5, 0.5, 1, 2, d, d + 2,
+                                          d + 4, &size2)),
+        CASE(matchTemplate, matchTemplate(&none, &w0, &h0, &t0, h, w, ht, t, 5, 0.5, 1, 2, d, d + 2,
+                                          d + 4, &size2)),
+        CASE(findEdges,
+             findEdges(h, w, ht, t, 0, 0, 3, 3, 1, 1, 0, 2, d, d + 2, d + 4, d + 6, &size2)),
+        CASE(analyzeBlobs, analyzeBlobs(h, w, ht, t, 8, 0, 10, 0, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr, nullptr, nullptr, &size2)),
+        CASE(houghLines,
+             houghLines(h, w, ht, t, 1, 0.1, 1, 0, 0, 2, d, d + 2, d + 4, d + 6, &size2)),
+        CASE(houghCircles,
+             houghCircles(h, w, ht, t, 1, 1, 100, 10, 0, 0, 2, d, d + 2, d + 4, &size2)),
+        CASE(drawLine, drawLine(h, w, ht, t, 0, 0, 3, 3, colour, 1)),
+        CASE(drawCircle, drawCircle(h, w, ht, t, 1, 1, 1, colour, 1)),
+        CASE(drawRectangle, drawRectangle(h, w, ht, t, 0, 0, 2, 2, colour, 1)),
+        CASE(drawPolygon, drawPolygon(h, w, ht, t, xs, ys, 3, 1, colour, 1)),
+        CASE(drawText, drawText(h, w, ht, t, "a", 0, 3, 1, colour, 1)),
         CASE(getValues, getValues(h, w, ht, t, d)), CASE(typeCast, typeCast(h, w, ht, t, 5)),
         CASE(setValues, setValues(h, w, ht, t, d)), CASE(freeMemory, freeMemory(h))));
 

@@ -35,7 +35,7 @@ std::vector<uint8_t> bufferBytes(ImageHandle handle) {
 }
 
 bool inTable(int32_t status) {
-  return (status >= -1 && status <= 17) || status == 19 || status == 20;
+  return (status >= -1 && status <= 17) || (status >= 19 && status <= 22);
 }
 
 class ForeignPixelType : public ::testing::TestWithParam<std::tuple<Call, PixelType>> {};
@@ -71,6 +71,8 @@ double out[64];  // room for every output, the 4 x 4 pixels of getValues include
 int32_t corners[4] = {0, 0, 2, 2};
 const double camera[9] = {100, 0, 2, 0, 100, 2, 0, 0, 1}, coefficients[5] = {};
 const WriterHandle noWriter = 0;
+const double colour[3] = {1, 2, 3}, xs[3] = {0, 1, 2}, ys[3] = {0, 2, 0};
+int32_t found = 0;
 
 // clang-format off
 #define CASE(name, ...)                                                             \
@@ -102,6 +104,21 @@ INSTANTIATE_TEST_SUITE_P(
             CASE(extractLine, extractLine(h, w, ht, t, corners, 8, out, &two)),
             CASE(calculateContours, calculateContours(h, w, ht, t, &none, &zero, &zero, &typeZero)),
             CASE(statistics, statistics(h, w, ht, t, h, w, ht, t, out, out, out, out, out)),
+            CASE(matchTemplate, matchTemplate(h, w, ht, t, h, w, ht, t, 5, 0.5, 1, 2, out, out + 2,
+                                              out + 4, &found)),
+            CASE(findEdges, findEdges(h, w, ht, t, 0, 0, 3, 3, 1, 0, 0, 2, out, out + 2, out + 4,
+                                      out + 6, &found)),
+            CASE(analyzeBlobs, analyzeBlobs(h, w, ht, t, 8, 0, 10, 0, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr, nullptr, &found)),
+            CASE(houghLines, houghLines(h, w, ht, t, 1, 0.1, 1, 0, 0, 2, out, out + 2, out + 4,
+                                        out + 6, &found)),
+            CASE(houghCircles,
+                 houghCircles(h, w, ht, t, 1, 1, 100, 10, 0, 0, 2, out, out + 2, out + 4, &found)),
+            CASE(drawLine, drawLine(h, w, ht, t, 0, 0, 3, 3, colour, 1)),
+            CASE(drawCircle, drawCircle(h, w, ht, t, 1, 1, 1, colour, -1)),
+            CASE(drawRectangle, drawRectangle(h, w, ht, t, 0, 0, 2, 2, colour, 1)),
+            CASE(drawPolygon, drawPolygon(h, w, ht, t, xs, ys, 3, 1, colour, -1)),
+            CASE(drawText, drawText(h, w, ht, t, "a", 0, 3, 1, colour, 1)),
             CASE(statisticsAlone,
                  statistics(h, w, ht, t, &none, &zero, &zero, &typeZero, out, out, out, out, out)),
             CASE(writeImage, writeImage(h, w, ht, t, "/nonexistent-folder/x.png", 3, 90)),

@@ -59,6 +59,17 @@ static int typesMatch(void) {
   CHECK(fourCCIntToString);
   CHECK(calibrateCamera);
   CHECK(undistort);
+  CHECK(matchTemplate);
+  CHECK(findEdges);
+  CHECK(analyzeBlobs);
+  CHECK(houghLines);
+  CHECK(houghCircles);
+  CHECK(fitShape);
+  CHECK(drawLine);
+  CHECK(drawCircle);
+  CHECK(drawRectangle);
+  CHECK(drawPolygon);
+  CHECK(drawText);
   return 0;
 }
 #else
@@ -89,7 +100,22 @@ int main(void) {
                            OCUVEX_CAP_PROP_FRAME_WIDTH,
                            OCUVEX_CAP_PROP_FRAME_HEIGHT,
                            OCUVEX_CAP_PROP_FPS,
-                           OCUVEX_CAP_PROP_FRAME_COUNT};
+                           OCUVEX_CAP_PROP_FRAME_COUNT,
+                           OCUVEX_MATCH_SQDIFF_NORMED,
+                           OCUVEX_MATCH_CCORR_NORMED,
+                           OCUVEX_MATCH_CCOEFF_NORMED,
+                           OCUVEX_POLARITY_FALLING,
+                           OCUVEX_POLARITY_ANY,
+                           OCUVEX_POLARITY_RISING,
+                           OCUVEX_CONNECTIVITY_4,
+                           OCUVEX_CONNECTIVITY_8,
+                           OCUVEX_SHAPE_LINE,
+                           OCUVEX_SHAPE_CIRCLE,
+                           OCUVEX_SHAPE_ELLIPSE,
+                           OCUVEX_SHAPE_RECTANGLE,
+                           OCUVEX_FILLED,
+                           OCUVEX_POLYGON_OPEN,
+                           OCUVEX_POLYGON_CLOSED};
   const char* patterns[3] = {OCUVEX_PATTERN_CHESSBOARD, OCUVEX_PATTERN_CIRCLES_GRID,
                              OCUVEX_PATTERN_ASYMMETRIC_CIRCLES_GRID};
   const ImageHandle image = 0;
@@ -103,5 +129,6 @@ int main(void) {
   if (strcmp(ocuvex_status_meaning(18), "not a status of the library") != 0) return 4;
   if (types[4] != 16 || codes[0] != 0 || strlen(patterns[2]) != 23) return 5;
   if (image != 0 || stream != 0 || writer != 0 || status != 20) return 6;
+  if (OCUVEX_POLARITY_FALLING != -1 || OCUVEX_FILLED != -1 || OCUVEX_SHAPE_RECTANGLE != 3) return 8;
   return typesMatch();
 }
