@@ -4,7 +4,7 @@ using System.Runtime.InteropServices;
 namespace Ocuvex
 {
     /// <summary>
-    /// The library's 44 exports, declared exactly as include/ocuvex.h declares them, for calls made
+    /// The library's exports, declared exactly as include/ocuvex.h declares them, for calls made
     /// as a C host makes them. Every export is cdecl and returns an int32 status (0 success;
     /// WinWORD returns its argument).
     /// </summary>

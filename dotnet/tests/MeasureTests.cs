@@ -132,8 +132,10 @@ namespace Ocuvex.Tests
                 IReadOnlyList<Circle> circles = discs.HoughCircles(1, 40, 100, 20, 10, 50);
                 double[][] expected = Rows("hough-circles.txt");
                 Assert.AreEqual(expected.Length, circles.Count);
+                // OpenCV's 32-bit float results, within what a 32-bit x87 build rounds otherwise.
                 for (int i = 0; i < circles.Count; i++)
-                    Assert.AreEqual(expected[i], new[] { circles[i].X, circles[i].Y, (double)(float)circles[i].Radius });
+                    Arrays.Equal(expected[i], new[] { circles[i].X, circles[i].Y, circles[i].Radius }, 1e-4,
+                                 "circle " + i);
             }
         }
 
@@ -169,14 +171,15 @@ namespace Ocuvex.Tests
             double[][] rows = Rows("fits.txt");
             double[] x = rows[0], y = rows[1];
             LineFit line = Fit.Line(x, y);
-            Assert.AreEqual(rows[2], new[] { line.DirectionX, line.DirectionY, line.PointX, line.PointY }
-                                         .Select(v => (double)(float)v).ToArray());
+            // OpenCV's 32-bit float results, within what a 32-bit x87 build rounds otherwise.
+            Arrays.Equal(rows[2], new[] { line.DirectionX, line.DirectionY, line.PointX, line.PointY }, 1e-4,
+                         "line");
             Assert.Greater(line.RmsDistance, 0);
             foreach (var pair in new[] { Tuple.Create(Fit.Ellipse(x, y), rows[3]),
                                          Tuple.Create(Fit.Rectangle(x, y), rows[4]) }) {
                 RotatedBox box = pair.Item1;
-                Assert.AreEqual(pair.Item2, new[] { box.CentreX, box.CentreY, box.Width, box.Height, box.Angle }
-                                                .Select(v => (double)(float)v).ToArray());
+                Arrays.Equal(pair.Item2, new[] { box.CentreX, box.CentreY, box.Width, box.Height, box.Angle }, 1e-3,
+                             "box");
             }
             Assert.Throws<BadParameterException>(() => Fit.Ellipse(new double[4], new double[4]));
         }

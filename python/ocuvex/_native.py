@@ -1,4 +1,5 @@
-"""The shared library and the exact C signature of each of its 44 exports."""
+"""The shared library and the exact C signature of each of its exports (those of the locate,
+measure and drawing exports in measure.py, which adds them to SIGNATURES)."""
 
 import ctypes
 import ctypes.util

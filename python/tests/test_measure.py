@@ -68,9 +68,10 @@ def test_matching_refuses_a_larger_pattern_and_an_unknown_method(rng):
     with ocuvex.Image.from_array(image) as host, \
             ocuvex.Image.from_array(texture(rng, (21, 5))) as tall, \
             ocuvex.Image.from_array(image[:5, :5].copy()) as small:
-        assert status_of(lambda: host.match_template(tall, ocuvex.MATCH_CCOEFF_NORMED, 0.5, 1)) == 21
+        method = ocuvex.MATCH_CCOEFF_NORMED
+        assert status_of(lambda: host.match_template(tall, method, 0.5, 1)) == 21
         assert status_of(lambda: host.match_template(small, 0, 0.5, 1)) == 21
-        assert status_of(lambda: host.match_template(small, ocuvex.MATCH_CCOEFF_NORMED, 0.5, -1)) == 21
+        assert status_of(lambda: host.match_template(small, method, 0.5, -1)) == 21
 
 
 # ---- findEdges ------------------------------------------------------------------------------
