@@ -8,8 +8,7 @@ hold them. The drawings change the image (a new buffer, as every operation) and 
 calls chain."""
 
 import collections
-import ctypes
-from ctypes import POINTER, byref, c_char_p, c_double, c_int32
+from ctypes import byref, c_char_p, c_double, c_int32
 
 import numpy as np
 
