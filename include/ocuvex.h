@@ -1226,10 +1226,12 @@ OCUVEX_API int32_t OCUVEX_CALL analyzeBlobs(ImageHandle* handle, int32_t* width,
  * Line segments of a type-0 edge image: cv::HoughLinesP, in OpenCV's order.
  *   IMAGE_REF (in, unchanged): type 0 (non-zero pixels are edge points).
  *   rho (in, > 0): distance step of the accumulator in pixels; theta (in, > 0): its angle step in
- *     radians; the accumulator, cvRound(pi / theta) x cvRound((2 (width + height) + 1) / rho)
- *     cells, must have at least one cell per side and at most 2^27 cells.
+ *     radians; the accumulator, floor(pi / theta) + 1 angles by
+ *     round((2 (width + height) + 1) / rho) distances, must have at least one distance and at
+ *     most 2^24 cells.
  *   threshold (in, >= 1): votes a line needs; minLength (in, >= 0): the shortest segment;
- *     maxGap (in, >= 0): the widest gap joined within a segment.
+ *     maxGap (in, >= 0): the widest gap joined within a segment; lengths beyond 10^9 count as
+ *     10^9.
  *   capacity (in); x0, y0, x1, y1 (out, capacity each): the segments' ends; count (out).
  * Logs the view line.
  * Returns, in the order checked:
@@ -1257,7 +1259,9 @@ OCUVEX_API int32_t OCUVEX_CALL houghLines(ImageHandle* handle, int32_t* width, i
  *   dp (in, > 0): inverse resolution of the accumulator; minDistance (in, > 0): least distance
  *     between centres; edgeThreshold (in, > 0): the upper Canny threshold (param1);
  *     centreThreshold (in, > 0): the accumulator votes a centre needs (param2).
- *   minRadius (in, >= 0); maxRadius (in): 0 (up to the image's size) or >= minRadius.
+ *   minRadius (in, >= 0); maxRadius (in): 0 (up to the image's size) or >= minRadius. Radii
+ *     beyond the image's diagonal, which no circle centred in the image reaches with an edge
+ *     point, are not searched (OpenCV's memory grows with maxRadius).
  *   capacity (in); x, y, radius (out, capacity each); count (out).
  * Logs the view line.
  * Returns, in the order checked:
@@ -1311,7 +1315,8 @@ OCUVEX_API int32_t OCUVEX_CALL fitShape(const double* x, const double* y, int32_
 
 /* ===================================================================== show ================ */
 
-/* Each draws onto a copy of the image that is written back as every operation writes back (the
+/**
+ * Each draws onto a copy of the image that is written back as every operation writes back (the
  * handle changes); every pixel type of the five. colour (in): three doubles, blue, green, red; on
  * a one-channel image the first is the value. Coordinates, sizes and the radius are rounded to
  * the nearest pixel with cvRound (halves to even) and must be finite and within +-2^24

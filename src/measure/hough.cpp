@@ -13,7 +13,7 @@ namespace {
 
 // OpenCV's accumulator for the segments has about pi / theta angles by (2 (w + h) + 1) / rho
 // distances, as 32-bit counts: a step too fine would have the host wait for gigabytes to fill.
-constexpr double kMostAccumulatorCells = 1 << 27;
+constexpr double kMostAccumulatorCells = 1 << 24;
 
 bool accumulatorFits(const cv::Mat& view, double rho, double theta) {
   const double angles = std::floor(CV_PI / theta) + 1;
@@ -24,6 +24,13 @@ bool accumulatorFits(const cv::Mat& view, double rho, double theta) {
 
 // A length beyond any image's is as good as infinite, and stays an integer for OpenCV.
 double heldLength(double value) { return std::min(value, 1e9); }
+
+// OpenCV counts, for every centre, the edge points at each radius up to maxRadius, in memory that
+// grows with it (a radius of 10^6 takes gigabytes). No circle centred in the image reaches an edge
+// point inside it beyond the image's diagonal, so radii beyond it find nothing.
+int32_t farthestRadius(const cv::Mat& view) {
+  return static_cast<int32_t>(std::ceil(std::hypot(view.cols, view.rows)));
+}
 
 }  // namespace
 
@@ -72,8 +79,10 @@ int32_t houghCircles(ImageHandle* handle, int32_t* width, int32_t* height, Pixel
       return int32_t{kBadParameter};
 
     std::vector<cv::Vec3f> circles;
-    cv::HoughCircles(view, circles, cv::HOUGH_GRADIENT, dp, minDistance, edgeThreshold,
-                     centreThreshold, minRadius, maxRadius);
+    const int32_t farthest = farthestRadius(view);
+    if (minRadius <= farthest)
+      cv::HoughCircles(view, circles, cv::HOUGH_GRADIENT, dp, minDistance, edgeThreshold,
+                       centreThreshold, minRadius, std::min(maxRadius, farthest));
     writeResults(circles.size(), capacity, count, [&](size_t i) {
       x[i] = circles[i][0];
       y[i] = circles[i][1];

@@ -29,7 +29,7 @@ for recipe in "$scratch"/*.c; do
   name=$(basename "$recipe" .c)
   echo "== $name"
   "$compiler" -std=c99 -Wall -Wextra -Werror "${extra[@]}" -I"$source_dir/include" "$recipe" \
-    "$library" -Wl,-rpath,"$libdir" -ldl -o "$scratch/$name" || { failures=$((failures + 1)); continue; }
+    "$library" -Wl,-rpath,"$libdir" -ldl -lm -o "$scratch/$name" || { failures=$((failures + 1)); continue; }
   if ! (cd "$scratch" && env -u DISPLAY -u WAYLAND_DISPLAY LD_LIBRARY_PATH="$libdir" \
       "./$name" > "$scratch/$name.out"); then
     cat "$scratch/$name.out"

@@ -133,7 +133,7 @@ bool affordable(int64_t width, int64_t height, int32_t type) {
 }
 
 bool knownStatus(int32_t status) {
-  return (status >= -1 && status <= 17) || status == 19 || status == 20;
+  return (status >= -1 && status <= 17) || (status >= 19 && status <= 22);
 }
 
 // Export calls made by this process, reported when it ends.
@@ -734,7 +734,231 @@ class Host {
         });
         return;
       }
+      case 45: return searchCall(a, b);
+      case 46: return drawCall(a);
       default: return setValuesCall(a);
+    }
+  }
+
+  // ---- searches and drawings -----------------------------------------------------------------
+  // A search's result arrays: `capacity` places each and a margin that must stay untouched, filled
+  // with a mark. After a failure nothing may be written; after a success only the first
+  // min(count, capacity) places.
+  struct Arrays {
+    static constexpr double kMark = -7777.5;
+    static constexpr int32_t kIntMark = -77;
+    Arrays(int32_t capacity, int doubles, int ints)
+        : places(static_cast<size_t>(std::clamp(capacity, 0, 64))),
+          real(doubles, std::vector<double>(places + 4, kMark)),
+          whole(ints, std::vector<int32_t>(places + 4, kIntMark)) {}
+    size_t places;
+    std::vector<std::vector<double>> real;
+    std::vector<std::vector<int32_t>> whole;
+    int32_t count = -5;
+    void check(const char* name, int32_t status) const {
+      if (status != 0 && count != -5) fail(name, "count written on a failure", status);
+      if (status == 0 && count < 0) fail(name, "a negative count", status);
+      const size_t written = status == 0 ? std::min(places, static_cast<size_t>(count)) : 0;
+      for (const auto& array : real)
+        for (size_t i = written; i < array.size(); ++i)
+          if (!(array[i] == kMark)) fail(name, "a result written beyond its place", status);
+      for (const auto& array : whole)
+        for (size_t i = written; i < array.size(); ++i)
+          if (array[i] != kIntMark) fail(name, "a result written beyond its place", status);
+    }
+  };
+
+  int32_t capacity() {
+    const uint8_t b = in_.byte();
+    if (b < 160) return b % 9;
+    if (b < 200) return in_.chance(2) ? -1 : kMinInt;
+    return 64;
+  }
+
+  // A coordinate mostly on or near the small images, now and then anything.
+  double coordinate() {
+    return in_.chance(4) ? in_.real()
+                         : static_cast<double>(in_.byte() % 24) - 2 + 0.25 * (in_.byte() % 4);
+  }
+
+  // The slope's work grows with the line's length times the kernel's width.
+  static bool affordableCaliper(double x0, double y0, double x1, double y1, double sigma) {
+    const double length = std::hypot(x1 - x0, y1 - y0);
+    return !(length * (6 * sigma + 1) > 2e7);
+  }
+
+  // The segments' search costs a vote per edge pixel and angle.
+  static bool affordableSegments(const Slot& s, double rho, double theta) {
+    if (!(rho > 0) || !(theta > 0)) return true;
+    const double angles = std::floor(CV_PI / theta) + 1;
+    const double distances = std::round((2.0 * (double(s.width) + s.height) + 1) / rho);
+    if (distances < 1 || angles * distances > (1 << 24)) return true;  // refused
+    return double(s.width) * s.height * angles <= 2e7;
+  }
+
+  void searchCall(int a, int b) {
+    Slot& A = images_[a];
+    Ref r = ref(a);
+    const int32_t cap = capacity();
+    double* q[4];
+    switch (in_.byte() % 6) {
+      case 0: {
+        Ref p = ref(b);
+        const int32_t method = in_.chance(4) ? in_.integer() : 1 + 2 * (in_.byte() % 3);
+        const double minScore = in_.chance(2) ? in_.real() : 0.25 * (in_.byte() % 5);
+        const double minDistance = in_.chance(2) ? in_.real() : in_.byte() % 6;
+        Arrays out(cap, 3, 0);
+        for (int i = 0; i < 3; ++i) q[i] = maybeNull(out.real[i].data());
+        int32_t* count = maybeNull(&out.count);
+        call("matchTemplate", [&] {
+          const int32_t status = matchTemplate(r.h, r.w, r.ht, r.t, p.h, p.w, p.ht, p.t, method,
+                                               minScore, minDistance, cap, q[0], q[1], q[2], count);
+          out.check("matchTemplate", status);
+          return status;
+        });
+        return;
+      }
+      case 1: {
+        const double x0 = coordinate(), y0 = coordinate(), x1 = coordinate(), y1 = coordinate();
+        const double sigma = in_.chance(3) ? in_.real() : 0.5 * (1 + in_.byte() % 8);
+        const double strength = in_.chance(3) ? in_.real() : in_.byte() % 8;
+        const int32_t polarity = in_.chance(4) ? in_.integer() : in_.byte() % 3 - 1;
+        if (!affordableCaliper(x0, y0, x1, y1, sigma)) return;
+        Arrays out(cap, 4, 0);
+        for (int i = 0; i < 4; ++i) q[i] = maybeNull(out.real[i].data());
+        int32_t* count = maybeNull(&out.count);
+        call("findEdges", [&] {
+          const int32_t status = findEdges(r.h, r.w, r.ht, r.t, x0, y0, x1, y1, sigma, strength,
+                                           polarity, cap, q[0], q[1], q[2], q[3], count);
+          out.check("findEdges", status);
+          return status;
+        });
+        return;
+      }
+      case 2: {
+        const int32_t connectivity = in_.chance(4) ? in_.integer() : (in_.chance(2) ? 4 : 8);
+        const double lo = in_.chance(2) ? in_.real() : in_.byte() % 4;
+        const double hi = in_.chance(2) ? in_.real() : 1e9;
+        Arrays out(cap, 3, 4);
+        for (int i = 0; i < 3; ++i) q[i] = maybeNull(out.real[i].data());
+        int32_t* box[4];
+        for (int i = 0; i < 4; ++i) box[i] = maybeNull(out.whole[i].data());
+        int32_t* count = maybeNull(&out.count);
+        call("analyzeBlobs", [&] {
+          const int32_t status = analyzeBlobs(r.h, r.w, r.ht, r.t, connectivity, lo, hi, cap, q[0],
+                                              q[1], q[2], box[0], box[1], box[2], box[3], count);
+          out.check("analyzeBlobs", status);
+          return status;
+        });
+        return;
+      }
+      case 3: {
+        const double rho = in_.chance(3) ? in_.real() : 1 + in_.byte() % 3;
+        const double theta = in_.chance(3) ? in_.real() : CV_PI / (45 << (in_.byte() % 3));
+        const int32_t votes = in_.chance(3) ? in_.integer() : 1 + in_.byte() % 8;
+        const double length = in_.chance(3) ? in_.real() : in_.byte() % 6;
+        const double gap = in_.chance(3) ? in_.real() : in_.byte() % 4;
+        if (!affordableSegments(A, rho, theta)) return;
+        Arrays out(cap, 4, 0);
+        for (int i = 0; i < 4; ++i) q[i] = maybeNull(out.real[i].data());
+        int32_t* count = maybeNull(&out.count);
+        call("houghLines", [&] {
+          const int32_t status = houghLines(r.h, r.w, r.ht, r.t, rho, theta, votes, length, gap,
+                                            cap, q[0], q[1], q[2], q[3], count);
+          out.check("houghLines", status);
+          return status;
+        });
+        return;
+      }
+      case 4: {
+        const double dp = in_.chance(3) ? in_.real() : 1 + in_.byte() % 2;
+        const double distance = in_.chance(3) ? in_.real() : 1 + in_.byte() % 8;
+        const double edge = in_.chance(3) ? in_.real() : 50 + in_.byte() % 100;
+        const double centre = in_.chance(3) ? in_.real() : 1 + in_.byte() % 20;
+        const int32_t r0 = in_.chance(3) ? in_.integer() : in_.byte() % 6;
+        const int32_t r1 = in_.chance(3) ? in_.integer() : in_.byte() % 12;
+        // Every centre is weighed against every edge point: only small images, as for inpaint.
+        if (imageBytes(A.width, A.height, 0) > 4096) return;
+        Arrays out(cap, 3, 0);
+        for (int i = 0; i < 3; ++i) q[i] = maybeNull(out.real[i].data());
+        int32_t* count = maybeNull(&out.count);
+        call("houghCircles", [&] {
+          const int32_t status = houghCircles(r.h, r.w, r.ht, r.t, dp, distance, edge, centre, r0,
+                                              r1, cap, q[0], q[1], q[2], count);
+          out.check("houghCircles", status);
+          return status;
+        });
+        return;
+      }
+      default: {
+        std::vector<double> x(17), y(17);
+        const int32_t n = in_.chance(6) ? in_.integer() : in_.byte() % 17;
+        for (int i = 0; i < 17; ++i) {
+          x[i] = in_.chance(8) ? in_.real() : in_.byte() % 9;
+          y[i] = in_.chance(8) ? in_.real() : in_.byte() % 9;
+        }
+        const int32_t shape = in_.chance(6) ? in_.integer() : in_.byte() % 4;
+        std::array<double, 6> result;
+        result.fill(Arrays::kMark);
+        double rms = Arrays::kMark;
+        ++callsMade;
+        const int32_t status = fitShape(maybeNull(x.data()), maybeNull(y.data()), std::min(n, 17),
+                                        shape, maybeNull(result.data()), maybeNull(&rms));
+        if (!knownStatus(status)) fail("fitShape", "a status outside the table", status);
+        const int used = shape == 0 ? 4 : shape == 1 ? 3 : 5;
+        for (int i = status == 0 ? used : 0; i < 6; ++i)
+          if (!(result[i] == Arrays::kMark))
+            fail("fitShape", "a result written beyond its place", status);
+        if (status != 0 && !(rms == Arrays::kMark))
+          fail("fitShape", "rms written on a failure", status);
+        return;
+      }
+    }
+  }
+
+  void drawCall(int a) {
+    Ref r = ref(a);
+    const double colour[3] = {in_.real(), in_.chance(2) ? 255.0 : in_.real(), 7};
+    const double* c = maybeNull(colour);
+    const int32_t thickness =
+        in_.chance(3) ? in_.integer() : (in_.chance(4) ? -1 : 1 + in_.byte() % 4);
+    const double x0 = coordinate(), y0 = coordinate(), x1 = coordinate(), y1 = coordinate();
+    switch (in_.byte() % 5) {
+      case 0:
+        call("drawLine",
+             [&] { return drawLine(r.h, r.w, r.ht, r.t, x0, y0, x1, y1, c, thickness); });
+        return;
+      case 1:
+        call("drawCircle",
+             [&] { return drawCircle(r.h, r.w, r.ht, r.t, x0, y0, x1, c, thickness); });
+        return;
+      case 2:
+        call("drawRectangle",
+             [&] { return drawRectangle(r.h, r.w, r.ht, r.t, x0, y0, x1, y1, c, thickness); });
+        return;
+      case 3: {
+        double xs[12], ys[12];
+        for (int i = 0; i < 12; ++i) {
+          xs[i] = coordinate();
+          ys[i] = coordinate();
+        }
+        const int32_t n = in_.chance(6) ? in_.integer() % 13 : in_.byte() % 13;
+        const int32_t closed = in_.integer();
+        call("drawPolygon", [&] {
+          return drawPolygon(r.h, r.w, r.ht, r.t, maybeNull(xs), maybeNull(ys), n, closed, c,
+                             thickness);
+        });
+        return;
+      }
+      default: {
+        static const char* const texts[] = {"", "Ocuvex", "12.5 mm", "\xc3\xa9t\xc3\xa9 \xff\x01",
+                                            "a long line of text that runs past the image"};
+        const char* text = maybeNull(in_.pick(texts));
+        const double scale = in_.chance(3) ? in_.real() : 0.25 * (1 + in_.byte() % 8);
+        call("drawText",
+             [&] { return drawText(r.h, r.w, r.ht, r.t, text, x0, y0, scale, c, thickness); });
+        return;
+      }
     }
   }
 

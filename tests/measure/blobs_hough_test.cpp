@@ -2,6 +2,7 @@
 // directly on the same image; their refusals.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -213,6 +214,33 @@ TEST(MeasureHoughCircles, AreOpenCVsCirclesInItsOrder) {
     second = second || (std::hypot(r[0][i] - 190, r[1][i] - 120) < 2 && std::abs(r[2][i] - 25) < 2);
   }
   EXPECT_TRUE(first && second);
+}
+
+// OpenCV's memory grows with maxRadius: beyond the image's diagonal nothing more is found, so a
+// far larger radius gives what OpenCV gives for a radius just beyond the diagonal, at no cost.
+TEST(MeasureHoughCircles, RadiiBeyondTheDiagonalFindWhatOpenCVFinds) {
+  cv::Mat image(60, 80, CV_8UC1, cv::Scalar(0));
+  cv::circle(image, {40, 30}, 15, cv::Scalar(255), cv::FILLED);
+  std::vector<cv::Vec3f> expected;
+  cv::HoughCircles(image, expected, cv::HOUGH_GRADIENT, 1, 1, 100, 10, 0, 400);
+  ASSERT_FALSE(expected.empty());
+  Image host = Image::of(image);
+  for (int32_t maxRadius : {400, 100000000, std::numeric_limits<int32_t>::max()}) {
+    Results r(64, 3);
+    host::Capture quiet;
+    ASSERT_EQ(houghCircles(HOST_REF(host), 1, 1, 100, 10, 0, maxRadius, r.capacity, r[0], r[1],
+                           r[2], &r.count),
+              0);
+    ASSERT_EQ(r.count, static_cast<int32_t>(expected.size())) << maxRadius;
+    for (size_t i = 0; i < std::min<size_t>(expected.size(), 64); ++i)
+      EXPECT_EQ(r[2][i], expected[i][2]) << maxRadius;
+  }
+  Results none(4, 3);
+  host::Capture quiet;
+  ASSERT_EQ(houghCircles(HOST_REF(host), 1, 1, 100, 10, 101, 200, none.capacity, none[0], none[1],
+                         none[2], &none.count),
+            0);
+  EXPECT_EQ(none.count, 0) << "no circle beyond the diagonal";
 }
 
 struct HoughRefusal {
