@@ -134,6 +134,8 @@ struct Refusal {
   int32_t status;
 };
 
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.what; }
+
 class DrawRefusals : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(DrawRefusals, ChangeNothing) {

@@ -52,6 +52,10 @@ struct BlobCase {
   double minArea, maxArea;
 };
 
+void PrintTo(const BlobCase& c, std::ostream* os) {
+  *os << "connectivity " << c.connectivity << ", areas " << c.minArea << " to " << c.maxArea;
+}
+
 class MeasureBlobs : public ::testing::TestWithParam<BlobCase> {};
 
 TEST_P(MeasureBlobs, AreOpenCVsComponentsInTheAreaRangeInLabelOrder) {
@@ -124,6 +128,8 @@ struct BlobRefusal {
   int32_t capacity, status;
 };
 
+void PrintTo(const BlobRefusal& c, std::ostream* os) { *os << c.what; }
+
 class MeasureBlobsRefusals : public ::testing::TestWithParam<BlobRefusal> {};
 
 TEST_P(MeasureBlobsRefusals, ChangeNothing) {
@@ -160,6 +166,10 @@ struct LineCase {
   int32_t threshold;
   double minLength, maxGap;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << "rho " << c.rho << ", theta " << c.theta << ", threshold " << c.threshold;
+}
 
 class MeasureHoughLines : public ::testing::TestWithParam<LineCase> {};
 
@@ -251,6 +261,8 @@ struct HoughRefusal {
   int32_t e, f;       // lines: threshold, unused; circles: minRadius, maxRadius
   int32_t capacity, status;
 };
+
+void PrintTo(const HoughRefusal& c, std::ostream* os) { *os << c.what; }
 
 class MeasureHoughRefusals : public ::testing::TestWithParam<HoughRefusal> {};
 

@@ -55,6 +55,11 @@ struct StepCase {
   double tolerance;  // pixels, for every trial
 };
 
+void PrintTo(const StepCase& c, std::ostream* os) {
+  *os << "type " << c.type << ", normal " << c.normalAngle << " deg, tilt " << c.tilt
+      << " deg, sigma " << c.sigma << ", noise " << c.noise;
+}
+
 class MeasureEdgesStep : public ::testing::TestWithParam<StepCase> {};
 
 // The edge is where the line meets the step, within the tolerance, with the slope a Gaussian of
@@ -174,6 +179,8 @@ struct Refusal {
   double sigma, minStrength;
   int32_t polarity, capacity, status;
 };
+
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.what; }
 
 class MeasureEdgesRefusals : public ::testing::TestWithParam<Refusal> {};
 

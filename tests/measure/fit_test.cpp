@@ -49,6 +49,10 @@ struct CircleCase {
   double noise, centreTolerance, radiusTolerance;
 };
 
+void PrintTo(const CircleCase& c, std::ostream* os) {
+  *os << c.n << " points, radius " << c.r << ", arc " << c.arc << ", noise " << c.noise;
+}
+
 class MeasureFitCircle : public ::testing::TestWithParam<CircleCase> {};
 
 // Exact points give the circle to rounding; noisy ones within a few standard errors, with the
@@ -136,6 +140,8 @@ struct FitRefusal {
   Points points;
   int32_t shape;
 };
+
+void PrintTo(const FitRefusal& c, std::ostream* os) { *os << c.what; }
 
 class MeasureFitRefusals : public ::testing::TestWithParam<FitRefusal> {};
 

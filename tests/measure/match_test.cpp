@@ -42,6 +42,10 @@ struct MatchCase {
   int32_t method;
 };
 
+void PrintTo(const MatchCase& c, std::ostream* os) {
+  *os << "type " << c.type << ", method " << c.method;
+}
+
 class MeasureMatchSubPixel : public ::testing::TestWithParam<MatchCase> {};
 
 // A 48 x 40 pattern cut from the photograph is found in copies shifted by fractions of a pixel,
@@ -211,6 +215,8 @@ struct Refusal {
   int patternSide;
   int32_t status;
 };
+
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.what; }
 
 class MeasureMatchRefusals : public ::testing::TestWithParam<Refusal> {};
 
