@@ -16,7 +16,9 @@ MODULE = os.path.join(HERE, "ocuvex", "_constants.py")
 
 
 def module_text(header_text):
-    constants = re.findall(r'^#define OCUVEX_(\w+) (-?\d+|"[^"]*")', header_text, re.M)
+    # A negative number may stand in brackets, as C macros keep it: "(-1)".
+    constants = [(name, value.strip("()")) for name, value in
+                 re.findall(r'^#define OCUVEX_(\w+) (\(-\d+\)|-?\d+|"[^"]*")', header_text, re.M)]
     enum = re.search(r"enum ErrorCode \{(.*?)\};", header_text, re.S).group(1)
     names = re.findall(r"(OCUVEX_\w+) = (-?\d+)", enum)
     meaning_of = dict(re.findall(r"case (OCUVEX_\w+):\s*return\s+((?:\"[^\"]*\"\s*)+);",

@@ -87,7 +87,10 @@ namespace Ocuvex.Tests
         public void TheNativeLayerDeclaresEveryExportOfTheHeaderAndNoOther()
         {
             var header = HeaderExports();
-            Assert.AreEqual(44, header.Count, "exports found in the header");
+            // Every declaration was read: each export has its function-pointer type.
+            var typedefs = Regex.Matches(Header, @"typedef\s+int32_t\s*\(OCUVEX_CALL\s*\*\s*ocuvex_(\w+)_fn\)")
+                               .Cast<Match>().Select(m => m.Groups[1].Value);
+            CollectionAssert.AreEquivalent(typedefs, header.Keys, "exports found in the header");
             CollectionAssert.AreEquivalent(header.Keys, NativeExports().Keys);
         }
 

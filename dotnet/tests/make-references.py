@@ -58,3 +58,61 @@ with open(path("calibration-left01-06.txt"), "w") as out:
     out.write(" ".join(repr(float(v)) for v in matrix.ravel()) + "\n")
     out.write(" ".join(repr(float(v)) for v in coefficients.ravel()) + "\n")
     out.write(repr(float(error)) + "\n")
+
+# ---- locate, measure and show ----------------------------------------------------------------
+
+
+def write_rows(name, comment, rows):
+    with open(path(name), "w") as out:
+        out.write("# " + comment + "\n")
+        for row in rows:
+            out.write(" ".join(repr(float(v)) for v in row) + "\n")
+
+
+# Drawings on a piece of the photograph, each with its rounded coordinates as OpenCV takes them.
+piece = fruits[100:160, 200:280]
+colour = (200, 120, 40)
+polygon = np.array([[10, 13], [70, 20], [55, 50], [15, 45]], np.int32)
+drawings = {
+    "draw-line.png": lambda a: cv2.line(a, (5, 8), (70, 50), colour, 3, cv2.LINE_8),
+    "draw-circle-filled.png": lambda a: cv2.circle(a, (40, 30), 17, colour, -1, cv2.LINE_8),
+    "draw-rectangle.png": lambda a: cv2.rectangle(a, (11, 5), (50, 34), colour, 2, cv2.LINE_8),
+    "draw-polygon.png": lambda a: cv2.polylines(a, [polygon], True, colour, 2, cv2.LINE_8),
+    "draw-text.png": lambda a: cv2.putText(a, "Ocuvex", (3, 40), cv2.FONT_HERSHEY_SIMPLEX, 0.8,
+                                           colour, 2, cv2.LINE_8),
+}
+for name, draw in drawings.items():
+    drawn = piece.copy()
+    draw(drawn)
+    cv2.imwrite(path(name), drawn)
+
+# Segments and circles as OpenCV's Hough transforms find them.
+edges = np.zeros((120, 160), np.uint8)
+cv2.line(edges, (10, 10), (150, 40), 255)
+cv2.line(edges, (20, 110), (140, 60), 255)
+cv2.line(edges, (80, 5), (80, 115), 255)
+cv2.imwrite(path("hough-lines.png"), edges)
+segments = cv2.HoughLinesP(edges, 1.0, np.pi / 180, 30, minLineLength=20.0, maxLineGap=3.0)
+write_rows("hough-lines.txt", "cv2.HoughLinesP(hough-lines.png, 1, pi/180, 30, 20, 3): x0 y0 x1 y1",
+           segments.reshape(-1, 4))
+discs = np.full((160, 200), 30, np.uint8)
+cv2.circle(discs, (60, 70), 30, 220, -1)
+cv2.circle(discs, (150, 100), 22, 180, -1)
+discs = cv2.GaussianBlur(discs, (5, 5), 1.5)
+cv2.imwrite(path("hough-circles.png"), discs)
+circles = cv2.HoughCircles(discs, cv2.HOUGH_GRADIENT, 1.0, 40.0, param1=100.0, param2=20.0,
+                           minRadius=10, maxRadius=50)
+write_rows("hough-circles.txt",
+           "cv2.HoughCircles(hough-circles.png, GRADIENT, 1, 40, 100, 20, 10, 50): x y radius",
+           circles.reshape(-1, 3))
+
+# OpenCV's fits of scattered points (as 32-bit floats, as the library hands them over).
+rng = np.random.default_rng(3)
+points = np.stack([rng.uniform(0, 100, 30), rng.uniform(0, 60, 30)], axis=1).round(3)
+line = cv2.fitLine(points.astype(np.float32), cv2.DIST_L2, 0, 0.01, 0.01).ravel()
+ellipse = cv2.fitEllipse(points.astype(np.float32))
+box = cv2.minAreaRect(points.astype(np.float32))
+write_rows("fits.txt", "x of the points; y; cv2.fitLine (vx vy x y); cv2.fitEllipse and "
+           "cv2.minAreaRect (cx cy w h angle)",
+           [points[:, 0], points[:, 1], line, [*ellipse[0], *ellipse[1], ellipse[2]],
+            [*box[0], *box[1], box[2]]])

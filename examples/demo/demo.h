@@ -81,6 +81,7 @@ int demo_make_folder(const char* path);
 void demo_frame(Demo* demo);
 void demo_pointops(Demo* demo);
 void demo_regions(Demo* demo);
+void demo_measure(Demo* demo);
 void demo_io(Demo* demo);
 void demo_calib(Demo* demo);
 

@@ -189,6 +189,8 @@ int main(int argc, char** argv) {
   }
   demo.label = "regions";
   demo_regions(&demo);
+  demo.label = "measure";
+  demo_measure(&demo);
   demo.label = "calib";
   demo_calib(&demo);
 

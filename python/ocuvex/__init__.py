@@ -1,4 +1,4 @@
-"""Ocuvex for Python: the library's 44 exports over ctypes, with numpy images.
+"""Ocuvex for Python: every export of the library over ctypes, with numpy images.
 
 Two layers:
 
@@ -48,3 +48,5 @@ from .core import (AREA, BGR8, BICUBIC, BILINEAR, BLUE, CYAN, FLOAT32, FLOAT64, 
                    VideoWriter, calibrate_camera, copyright, fourcc_to_int, fourcc_to_string,
                    lib, optical_character_recognition, pixel_type_of, win_word)
 from ._native import SIGNATURES
+from .measure import (FIRST_ROOM, Blob, Circle, CircleFit, Edge, LineFit, Match, RotatedBox,
+                      Segment, fit_shape)

@@ -1,4 +1,5 @@
-"""The shared library and the exact C signature of each of its 44 exports."""
+"""The shared library and the exact C signature of each of its exports (those of the locate,
+measure and drawing exports in measure.py, which adds them to SIGNATURES)."""
 
 import ctypes
 import ctypes.util
@@ -132,8 +133,8 @@ def load():
                   ". Set OCUVEX_LIBRARY to the path of " + _file_name() + ".")
 
 
-def declare(library):
-    for name, argtypes in SIGNATURES.items():
+def declare(library, signatures=SIGNATURES):
+    for name, argtypes in signatures.items():
         function = getattr(library, name)
         function.argtypes = argtypes
         function.restype = c_int32

@@ -48,7 +48,11 @@ def header_exports():
 
 def test_every_export_of_the_header_is_declared_with_its_exact_c_signature():
     exports = header_exports()
-    assert len(exports) == 44
+    with open(os.path.join(PROJECT_DIR, "include", "ocuvex.h")) as header:
+        typedefs = re.findall(r"typedef\s+int32_t\s*\(OCUVEX_CALL\s*\*\s*ocuvex_(\w+)_fn\)",
+                              header.read())
+    # Every declaration was read: each export has its function-pointer type.
+    assert sorted(exports) == sorted(typedefs)
     assert sorted(exports) == sorted(ocuvex.SIGNATURES)
     for name, c_types in exports.items():
         function = getattr(ocuvex.lib, name)
