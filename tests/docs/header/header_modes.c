@@ -59,6 +59,21 @@ static int typesMatch(void) {
   CHECK(fourCCIntToString);
   CHECK(calibrateCamera);
   CHECK(undistort);
+  CHECK(morphology);
+  CHECK(convertColor);
+  CHECK(gaussianBlur);
+  CHECK(medianBlur);
+  CHECK(sobel);
+  CHECK(laplacian);
+  CHECK(equalizeHistogram);
+  CHECK(clahe);
+  CHECK(histogram);
+  CHECK(normalize);
+  CHECK(autoThreshold);
+  CHECK(adaptiveThreshold);
+  CHECK(rotateImage);
+  CHECK(warpPerspective);
+  CHECK(flipImage);
   CHECK(matchTemplate);
   CHECK(findEdges);
   CHECK(analyzeBlobs);
@@ -101,6 +116,39 @@ int main(void) {
                            OCUVEX_CAP_PROP_FRAME_HEIGHT,
                            OCUVEX_CAP_PROP_FPS,
                            OCUVEX_CAP_PROP_FRAME_COUNT,
+                           OCUVEX_MORPH_ERODE,
+                           OCUVEX_MORPH_DILATE,
+                           OCUVEX_MORPH_OPEN,
+                           OCUVEX_MORPH_CLOSE,
+                           OCUVEX_MORPH_GRADIENT,
+                           OCUVEX_MORPH_TOPHAT,
+                           OCUVEX_MORPH_BLACKHAT,
+                           OCUVEX_MORPH_HITMISS,
+                           OCUVEX_MORPH_SHAPE_RECT,
+                           OCUVEX_MORPH_SHAPE_CROSS,
+                           OCUVEX_MORPH_SHAPE_ELLIPSE,
+                           OCUVEX_COLOR_BGR_TO_RGB,
+                           OCUVEX_COLOR_BGR_TO_GREY,
+                           OCUVEX_COLOR_GREY_TO_BGR,
+                           OCUVEX_COLOR_BGR_TO_YCRCB,
+                           OCUVEX_COLOR_YCRCB_TO_BGR,
+                           OCUVEX_COLOR_BGR_TO_HSV,
+                           OCUVEX_COLOR_BGR_TO_LAB,
+                           OCUVEX_COLOR_BGR_TO_HLS,
+                           OCUVEX_COLOR_HSV_TO_BGR,
+                           OCUVEX_COLOR_LAB_TO_BGR,
+                           OCUVEX_COLOR_HLS_TO_BGR,
+                           OCUVEX_KERNEL_SCHARR,
+                           OCUVEX_THRESH_OTSU,
+                           OCUVEX_THRESH_TRIANGLE,
+                           OCUVEX_ADAPTIVE_MEAN_C,
+                           OCUVEX_ADAPTIVE_GAUSSIAN_C,
+                           OCUVEX_FLIP_HORIZONTAL,
+                           OCUVEX_FLIP_VERTICAL,
+                           OCUVEX_FLIP_BOTH,
+                           OCUVEX_FLIP_ROTATE_90,
+                           OCUVEX_FLIP_ROTATE_180,
+                           OCUVEX_FLIP_ROTATE_270,
                            OCUVEX_MATCH_SQDIFF_NORMED,
                            OCUVEX_MATCH_CCORR_NORMED,
                            OCUVEX_MATCH_CCOEFF_NORMED,
@@ -129,6 +177,8 @@ int main(void) {
   if (strcmp(ocuvex_status_meaning(18), "not a status of the library") != 0) return 4;
   if (types[4] != 16 || codes[0] != 0 || strlen(patterns[2]) != 23) return 5;
   if (image != 0 || stream != 0 || writer != 0 || status != 20) return 6;
+  if (OCUVEX_BAD_PARAMETER != 21 || OCUVEX_UNSUPPORTED_TYPE != 22 || OCUVEX_KERNEL_SCHARR != -1)
+    return 7;
   if (OCUVEX_POLARITY_FALLING != -1 || OCUVEX_FILLED != -1 || OCUVEX_SHAPE_RECTANGLE != 3) return 8;
   return typesMatch();
 }
