@@ -78,9 +78,9 @@
 
 /* The library's version; the shared library's file version is the same number. */
 #define OCUVEX_VERSION_MAJOR 0
-#define OCUVEX_VERSION_MINOR 1
+#define OCUVEX_VERSION_MINOR 2
 #define OCUVEX_VERSION_PATCH 0
-#define OCUVEX_VERSION_STRING "0.1.0"
+#define OCUVEX_VERSION_STRING "0.2.0"
 
 #if defined(_WIN32)
 #define OCUVEX_CALL __cdecl
@@ -185,9 +185,12 @@ enum ErrorCode {
   OCUVEX_NO_WRITER = 17,     /**< video writer not created, or no writer given */
   /* 18 is never returned. */
   OCUVEX_NO_VIDEO_FILE = 19, /**< video file not opened */
-  OCUVEX_BAD_HANDLE = 20     /**< the handle does not name a live object of the library, or
+  OCUVEX_BAD_HANDLE = 20,    /**< the handle does not name a live object of the library, or
                                   its image does not fit its buffer (one line on standard
                                   error) */
+  OCUVEX_BAD_PARAMETER = 21, /**< a by-value parameter outside the range its export documents */
+  OCUVEX_UNSUPPORTED_TYPE = 22 /**< the image's pixel type is one of the five, but this export
+                                    does not take it */
 };
 
 /** The one-line meaning of a status, as the table above gives it; a text for any other number
@@ -219,6 +222,10 @@ static OCUVEX_INLINE const char* ocuvex_status_meaning(int32_t status) {
     case OCUVEX_BAD_HANDLE:
       return "the handle does not name a live object of the library, or its image does not fit "
              "its buffer";
+    case OCUVEX_BAD_PARAMETER:
+      return "a by-value parameter outside the range its export documents";
+    case OCUVEX_UNSUPPORTED_TYPE:
+      return "the image's pixel type is one of the five, but this export does not take it";
     default: return "not a status of the library";
   }
 }

@@ -51,6 +51,11 @@ namespace Ocuvex
         /// <summary>20: the handle does not name a live object of the library, or its image does
         /// not fit its buffer.</summary>
         BadHandle = 20,
+        /// <summary>21: a by-value parameter outside the range its export documents.</summary>
+        BadParameter = 21,
+        /// <summary>22: the image's pixel type is one of the five, but this export does not take
+        /// it.</summary>
+        UnsupportedType = 22,
     }
 
     /// <summary>A call into the library returned a non-zero status. <see cref="Status"/> holds the
@@ -82,6 +87,8 @@ namespace Ocuvex
             { 19, "video file not opened" },
             { 20, "the handle does not name a live object of the library, or its image does not " +
                       "fit its buffer (one line on standard error)" },
+            { 21, "a by-value parameter outside the range its export documents" },
+            { 22, "the image's pixel type is one of the five, but this export does not take it" },
         };
 
         /// <summary>A new exception for status <paramref name="status"/> of export
@@ -150,6 +157,8 @@ namespace Ocuvex
                 case 17: return new NoWriterException(export);
                 case 19: return new NoVideoFileException(export);
                 case 20: return new BadHandleException(export);
+                case 21: return new BadParameterException(export);
+                case 22: return new UnsupportedTypeException(export);
                 default: return new OcuvexException(export, status);
             }
         }
@@ -347,5 +356,22 @@ namespace Ocuvex
         /// <summary>Status 20 of <paramref name="export"/>.</summary>
         /// <param name="export">The export that returned it.</param>
         public BadHandleException(string export) : base(export, 20) {}
+    }
+
+    /// <summary>Status 21: a by-value parameter outside the range its export documents.</summary>
+    public class BadParameterException : OcuvexException
+    {
+        /// <summary>Status 21 of <paramref name="export"/>.</summary>
+        /// <param name="export">The export that returned it.</param>
+        public BadParameterException(string export) : base(export, 21) {}
+    }
+
+    /// <summary>Status 22: the image's pixel type is one of the five, but this export does not
+    /// take it.</summary>
+    public class UnsupportedTypeException : OcuvexException
+    {
+        /// <summary>Status 22 of <paramref name="export"/>.</summary>
+        /// <param name="export">The export that returned it.</param>
+        public UnsupportedTypeException(string export) : base(export, 22) {}
     }
 }

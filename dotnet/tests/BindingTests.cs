@@ -138,7 +138,7 @@ namespace Ocuvex.Tests
                 Assert.IsTrue(Enum.TryParse(Pascal(name), out code), name);
                 Assert.AreEqual(number, (int)code, name);
             }
-            Assert.AreEqual(21, numbers.Count, "status codes found in the header");
+            Assert.AreEqual(23, numbers.Count, "status codes found in the header");
             CollectionAssert.AreEquivalent(numbers, Enum.GetValues(typeof(ErrorCode)).Cast<ErrorCode>().Select(c => (int)c));
         }
 

@@ -2,9 +2,9 @@
 python/generate_constants.py: edit the header, then run the script."""
 
 VERSION_MAJOR = 0
-VERSION_MINOR = 1
+VERSION_MINOR = 2
 VERSION_PATCH = 0
-VERSION_STRING = "0.1.0"
+VERSION_STRING = "0.2.0"
 GREY8 = 0
 GREY16 = 2
 FLOAT32 = 5
@@ -59,4 +59,6 @@ STATUS = {
     17: ('OCUVEX_NO_WRITER', 'video writer not created, or no writer given'),
     19: ('OCUVEX_NO_VIDEO_FILE', 'video file not opened'),
     20: ('OCUVEX_BAD_HANDLE', 'the handle does not name a live object of the library, or its image does not fit its buffer'),
+    21: ('OCUVEX_BAD_PARAMETER', 'a by-value parameter outside the range its export documents'),
+    22: ('OCUVEX_UNSUPPORTED_TYPE', "the image's pixel type is one of the five, but this export does not take it"),
 }

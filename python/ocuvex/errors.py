@@ -36,6 +36,8 @@ class SizeMismatchError(OcuvexError): status = 16
 class NoWriterError(OcuvexError): status = 17
 class NoVideoFileError(OcuvexError): status = 19
 class BadHandleError(OcuvexError): status = 20
+class BadParameterError(OcuvexError): status = 21
+class UnsupportedTypeError(OcuvexError): status = 22
 
 
 ERROR_CLASSES = {cls.status: cls for cls in OcuvexError.__subclasses__()}

@@ -122,6 +122,17 @@ def test_a_stale_handle_raises_bad_handle_with_status_20():
     stale._handle.value = 0
 
 
+def test_every_status_of_the_table_has_its_own_exception_class():
+    for status, (name, meaning) in ocuvex.STATUS.items():
+        if status == 0:
+            continue
+        error = ocuvex.errors.ERROR_CLASSES[status]("x", status)
+        assert type(error) is not ocuvex.OcuvexError, name
+        assert str(error) == "x returned status %d (%s: %s)" % (status, name, meaning)
+    assert ocuvex.BadParameterError.status == 21
+    assert ocuvex.UnsupportedTypeError.status == 22
+
+
 @pytest.mark.parametrize("source, target", [(0, 5), (0, 6), (2, 5), (2, 6), (16, 5)])
 def test_type_cast_to_a_float_type_and_back_restores_integer_values(rng, source, target):
     dtype, shape = {0: (np.uint8, (6, 5)), 2: (np.uint16, (6, 5)), 16: (np.uint8, (6, 5, 3))}[

@@ -188,7 +188,7 @@ TEST(ReferenceDocument, GivesEachStatusTheMeaningOfTheHeader) {
     EXPECT_EQ(std::string(ocuvex_status_meaning(std::stoi(match[1]))), std::string(match[3]))
         << match[2];
   }
-  EXPECT_EQ(rows, 21);
+  EXPECT_EQ(rows, 23);
   EXPECT_STREQ(ocuvex_status_meaning(18), "not a status of the library");
 }
 
