@@ -17,7 +17,7 @@ namespace Ocuvex
     /// <see cref="OcuvexException"/>; a failing call leaves the image as it was unless the
     /// library documents otherwise. An image must not be used by two threads at once.
     /// </remarks>
-    public sealed class Image : IDisposable
+    public sealed partial class Image : IDisposable
     {
         long handle;
         int width;

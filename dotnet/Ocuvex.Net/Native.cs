@@ -4,7 +4,7 @@ using System.Runtime.InteropServices;
 namespace Ocuvex
 {
     /// <summary>
-    /// The library's 44 exports, declared exactly as include/ocuvex.h declares them, for calls made
+    /// The library's exports, declared exactly as include/ocuvex.h declares them, for calls made
     /// as a C host makes them. Every export is cdecl and returns an int32 status (0 success;
     /// WinWORD returns its argument).
     /// </summary>
@@ -22,7 +22,7 @@ namespace Ocuvex
     /// live buffer, stream or writer of the library or its image does not fit its buffer (a line
     /// on standard error, nothing changed; allocateMemory's handle is output only).
     /// </remarks>
-    public static class Native
+    public static partial class Native
     {
         /// <summary>The library's name as the loader looks it up.</summary>
         public const string LibraryName = "ocuvex";

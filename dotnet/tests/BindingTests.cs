@@ -87,7 +87,7 @@ namespace Ocuvex.Tests
         public void TheNativeLayerDeclaresEveryExportOfTheHeaderAndNoOther()
         {
             var header = HeaderExports();
-            Assert.AreEqual(44, header.Count, "exports found in the header");
+            Assert.AreEqual(59, header.Count, "exports found in the header");
             CollectionAssert.AreEquivalent(header.Keys, NativeExports().Keys);
         }
 

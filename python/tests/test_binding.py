@@ -48,7 +48,7 @@ def header_exports():
 
 def test_every_export_of_the_header_is_declared_with_its_exact_c_signature():
     exports = header_exports()
-    assert len(exports) == 44
+    assert len(exports) == 59
     assert sorted(exports) == sorted(ocuvex.SIGNATURES)
     for name, c_types in exports.items():
         function = getattr(ocuvex.lib, name)
