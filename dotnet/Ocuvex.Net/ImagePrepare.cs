@@ -35,32 +35,32 @@ namespace Ocuvex
         Ellipse = 2,
     }
 
-    /// <summary>Conversion of <see cref="Image.ConvertColor"/>; 8-bit ranges as OpenCV gives
-    /// them (hue 0..179 for HSV and HLS).</summary>
+    /// <summary>Conversion of <see cref="Image.ConvertColor"/> (OpenCV's numbers); 8-bit ranges
+    /// as OpenCV gives them (hue 0..179 for HSV and HLS).</summary>
     public enum ColorConversion
     {
         /// <summary>Type 16 to type 0 through OpenCV's grey weights.</summary>
-        BgrToGrey = 0,
+        BgrToGrey = 6,
         /// <summary>Type 0 to type 16, the value in all three channels.</summary>
-        GreyToBgr = 1,
+        GreyToBgr = 8,
         /// <summary>Blue and red channels swapped.</summary>
-        BgrToRgb = 2,
+        BgrToRgb = 4,
         /// <summary>Hue, saturation, value.</summary>
-        BgrToHsv = 3,
+        BgrToHsv = 40,
         /// <summary>Back from hue, saturation, value.</summary>
-        HsvToBgr = 4,
+        HsvToBgr = 54,
         /// <summary>Hue, lightness, saturation.</summary>
-        BgrToHls = 5,
+        BgrToHls = 52,
         /// <summary>Back from hue, lightness, saturation.</summary>
-        HlsToBgr = 6,
+        HlsToBgr = 60,
         /// <summary>CIE L*a*b*.</summary>
-        BgrToLab = 7,
+        BgrToLab = 44,
         /// <summary>Back from CIE L*a*b*.</summary>
-        LabToBgr = 8,
+        LabToBgr = 56,
         /// <summary>Luma and the two chroma differences.</summary>
-        BgrToYCrCb = 9,
+        BgrToYCrCb = 36,
         /// <summary>Back from luma and chroma.</summary>
-        YCrCbToBgr = 10,
+        YCrCbToBgr = 38,
     }
 
     /// <summary>How <see cref="Image.AutoThreshold(ThresholdMethod, bool, out double)"/> chooses

@@ -80,6 +80,7 @@ int demo_make_folder(const char* path);
 /* The steps, one per family of exports. */
 void demo_frame(Demo* demo);
 void demo_pointops(Demo* demo);
+void demo_prepare(Demo* demo);
 void demo_regions(Demo* demo);
 void demo_io(Demo* demo);
 void demo_calib(Demo* demo);

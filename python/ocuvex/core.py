@@ -268,16 +268,19 @@ class Image:
     # ---- prepare: morphology, colour, smoothing, gradients, contrast, thresholds, geometry ----
 
     def morphology(self, operation, shape=0, kernel_width=3, kernel_height=None, iterations=1):
-        """OpenCV's morphologyEx with a structuring element of shape (RECT 0, CROSS 1, ELLIPSE 2)
+        """OpenCV's morphologyEx with a structuring element of shape (MORPH_SHAPE_RECT 0, _CROSS 1,
+        _ELLIPSE 2)
         and kernel_width x kernel_height (1..255, height as the width when None), anchored at its
-        centre; operation ERODE 0 ... HITMISS 7 (OpenCV's numbers; HITMISS on type 0 only)."""
+        centre, iterations times (1..100); operation MORPH_ERODE 0 ... MORPH_HITMISS 7 (OpenCV's
+        numbers; MORPH_HITMISS on type 0 only)."""
         kernel_height = kernel_width if kernel_height is None else kernel_height
         _call("morphology", *self._ref(), operation, shape, kernel_width, kernel_height,
               iterations)
         return self
 
     def convert_color(self, code):
-        """cvtColor with the conversion the library's code names (COLOR_BGR_TO_HSV, ...)."""
+        """cvtColor with the conversion code (COLOR_BGR_TO_HSV, ...: OpenCV's numbers); the image
+        must be of the code's source type (16, or 0 for COLOR_GREY_TO_BGR)."""
         _call("convertColor", *self._ref(), code)
         return self
 
@@ -339,8 +342,8 @@ class Image:
         return level.value
 
     def adaptive_threshold(self, method, block_size, offset, invert=False):
-        """adaptiveThreshold of a type-0 image with max 255: method ADAPTIVE_MEAN 0 or
-        ADAPTIVE_GAUSSIAN 1, an odd block_size 3..255, offset subtracted from the local mean."""
+        """adaptiveThreshold of a type-0 image with max 255: method ADAPTIVE_MEAN_C 0 or
+        ADAPTIVE_GAUSSIAN_C 1, an odd block_size 3..255, offset subtracted from the local mean."""
         _call("adaptiveThreshold", *self._ref(), method, block_size, offset, int(invert))
         return self
 

@@ -67,7 +67,7 @@ def test_opening_removes_the_specks_of_a_binary_image_as_opencv_does(rng):
     mask = binary_image(rng)
     kernel = cv2.getStructuringElement(cv2.MORPH_ELLIPSE, (3, 3))
     np.testing.assert_array_equal(
-        run(mask, "morphology", ocuvex.MORPH_OPEN, ocuvex.MORPH_ELLIPSE, 3, 3, 1),
+        run(mask, "morphology", ocuvex.MORPH_OPEN, ocuvex.MORPH_SHAPE_ELLIPSE, 3, 3, 1),
         cv2.morphologyEx(mask, cv2.MORPH_OPEN, kernel))
 
 
@@ -75,7 +75,7 @@ def test_hit_or_miss_of_a_binary_image(rng):
     mask = binary_image(rng)
     kernel = cv2.getStructuringElement(cv2.MORPH_CROSS, (3, 3))
     np.testing.assert_array_equal(
-        run(mask, "morphology", ocuvex.MORPH_HITMISS, ocuvex.MORPH_CROSS, 3, 3, 1),
+        run(mask, "morphology", ocuvex.MORPH_HITMISS, ocuvex.MORPH_SHAPE_CROSS, 3, 3, 1),
         cv2.morphologyEx(mask, cv2.MORPH_HITMISS, kernel))
 
 
