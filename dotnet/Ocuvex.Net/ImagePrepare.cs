@@ -163,8 +163,8 @@ namespace Ocuvex
         /// image throws <see cref="MultiChannelException"/>.</summary>
         /// <param name="dx">Order along a line, 0..2.</param>
         /// <param name="dy">Order across lines, 0..2, not both 0.</param>
-        /// <param name="kernelSize">1, 3, 5 or 7, above both orders; -1 for Scharr's 3 x
-        /// 3.</param>
+        /// <param name="kernelSize">1, 3, 5 or 7; -1 for Scharr's 3 x 3, which takes one first
+        /// derivative (dx + dy = 1).</param>
         public Image Sobel(int dx, int dy, int kernelSize = 3)
         {
             Live();

@@ -35,9 +35,9 @@ namespace Ocuvex
         public static extern int medianBlur(ref long handle, ref int width, ref int height,
                                             ref int type, int kernelSize);
 
-        /// <summary>Sobel of orders dx, dy (0..2, not both 0, below the size) with kernelSize
-        /// -1 (Scharr), 1, 3, 5 or 7 into a type-5 image (type 6 from type 6); returns 14 for
-        /// type 16, 21 for values out of range.</summary>
+        /// <summary>Sobel of orders dx, dy (0..2, not both 0) with kernelSize 1, 3, 5 or 7, or -1
+        /// for Scharr's 3 x 3 (dx + dy = 1), into a type-5 image (type 6 from type 6); returns 14
+        /// for type 16, 21 for values out of range.</summary>
         [DllImport(LibraryName, CallingConvention = CallingConvention.Cdecl)]
         public static extern int sobel(ref long handle, ref int width, ref int height,
                                        ref int type, int dx, int dy, int kernelSize);

@@ -1,4 +1,4 @@
-"""Ocuvex for Python: the library's 44 exports over ctypes, with numpy images.
+"""Ocuvex for Python: every export of the library over ctypes, with numpy images.
 
 Two layers:
 

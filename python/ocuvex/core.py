@@ -297,8 +297,9 @@ class Image:
         return self
 
     def sobel(self, dx, dy, kernel_size=3):
-        """Sobel derivative of orders dx, dy into a float32 image (float64 from float64);
-        kernel_size -1 is Scharr. A colour image raises MultiChannelError."""
+        """Sobel derivative of orders dx, dy (0..2, not both 0) into a float32 image (float64
+        from float64); kernel_size 1, 3, 5 or 7, or KERNEL_SCHARR -1 (dx + dy = 1). A colour
+        image raises MultiChannelError."""
         _call("sobel", *self._ref(), dx, dy, kernel_size)
         return self
 
