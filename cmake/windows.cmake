@@ -1,4 +1,4 @@
-# Ocuvex.dll: the 44 exports under their plain names (a module-definition file made from the same
+# Ocuvex.dll: the exports under their plain names (a module-definition file made from the same
 # list as the Linux version script), the version resource, a stripped file that carries its own
 # C and C++ runtime (the toolchain links everything statically).
 set_target_properties(ocuvex PROPERTIES OUTPUT_NAME Ocuvex PREFIX "")

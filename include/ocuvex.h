@@ -62,7 +62,7 @@
  *
  * Loading by name. Every export has a function-pointer type, ocuvex_<export>_fn (for instance
  * ocuvex_canny_fn), for hosts that load the library at run time (dlopen/dlsym, LoadLibrary/
- * GetProcAddress). Defining OCUVEX_NO_PROTOTYPES before including this header leaves out the 44
+ * GetProcAddress). Defining OCUVEX_NO_PROTOTYPES before including this header leaves out the
  * prototypes and nothing else, so a host with functions of its own named like an export (its own
  * threshold or statistics) can still include it.
  *
@@ -161,6 +161,52 @@ typedef int32_t PixelType;
 #define OCUVEX_PATTERN_CIRCLES_GRID "CIRCLES_GRID"
 #define OCUVEX_PATTERN_ASYMMETRIC_CIRCLES_GRID "ASYMMETRIC_CIRCLES_GRID"
 
+/* morphology's operations and structuring-element shapes: OpenCV's cv::MorphTypes and
+ * cv::MorphShapes, passed unchanged. */
+#define OCUVEX_MORPH_ERODE 0         /**< cv::MORPH_ERODE */
+#define OCUVEX_MORPH_DILATE 1        /**< cv::MORPH_DILATE */
+#define OCUVEX_MORPH_OPEN 2          /**< cv::MORPH_OPEN: erode, then dilate */
+#define OCUVEX_MORPH_CLOSE 3         /**< cv::MORPH_CLOSE: dilate, then erode */
+#define OCUVEX_MORPH_GRADIENT 4      /**< cv::MORPH_GRADIENT: dilation minus erosion */
+#define OCUVEX_MORPH_TOPHAT 5        /**< cv::MORPH_TOPHAT: image minus opening */
+#define OCUVEX_MORPH_BLACKHAT 6      /**< cv::MORPH_BLACKHAT: closing minus image */
+#define OCUVEX_MORPH_HITMISS 7       /**< cv::MORPH_HITMISS (type 0 only) */
+#define OCUVEX_MORPH_SHAPE_RECT 0    /**< cv::MORPH_RECT */
+#define OCUVEX_MORPH_SHAPE_CROSS 1   /**< cv::MORPH_CROSS */
+#define OCUVEX_MORPH_SHAPE_ELLIPSE 2 /**< cv::MORPH_ELLIPSE */
+
+/* convertColor's codes: OpenCV's cv::ColorConversionCodes, passed unchanged (only these). */
+#define OCUVEX_COLOR_BGR_TO_RGB 4    /**< cv::COLOR_BGR2RGB: 16 -> 16 */
+#define OCUVEX_COLOR_BGR_TO_GREY 6   /**< cv::COLOR_BGR2GRAY: 16 -> 0 */
+#define OCUVEX_COLOR_GREY_TO_BGR 8   /**< cv::COLOR_GRAY2BGR: 0 -> 16 */
+#define OCUVEX_COLOR_BGR_TO_YCRCB 36 /**< cv::COLOR_BGR2YCrCb: 16 -> 16 */
+#define OCUVEX_COLOR_YCRCB_TO_BGR 38 /**< cv::COLOR_YCrCb2BGR: 16 -> 16 */
+#define OCUVEX_COLOR_BGR_TO_HSV 40   /**< cv::COLOR_BGR2HSV: 16 -> 16, hue 0..179 */
+#define OCUVEX_COLOR_BGR_TO_LAB 44   /**< cv::COLOR_BGR2Lab: 16 -> 16 */
+#define OCUVEX_COLOR_BGR_TO_HLS 52   /**< cv::COLOR_BGR2HLS: 16 -> 16, hue 0..179 */
+#define OCUVEX_COLOR_HSV_TO_BGR 54   /**< cv::COLOR_HSV2BGR: 16 -> 16 */
+#define OCUVEX_COLOR_LAB_TO_BGR 56   /**< cv::COLOR_Lab2BGR: 16 -> 16 */
+#define OCUVEX_COLOR_HLS_TO_BGR 60   /**< cv::COLOR_HLS2BGR: 16 -> 16 */
+
+/* sobel's kernel size for the 3 x 3 Scharr filter (cv::FILTER_SCHARR). */
+#define OCUVEX_KERNEL_SCHARR -1
+
+/* autoThreshold's methods. */
+#define OCUVEX_THRESH_OTSU 0     /**< cv::THRESH_OTSU */
+#define OCUVEX_THRESH_TRIANGLE 1 /**< cv::THRESH_TRIANGLE */
+
+/* adaptiveThreshold's methods: OpenCV's cv::AdaptiveThresholdTypes, passed unchanged. */
+#define OCUVEX_ADAPTIVE_MEAN_C 0     /**< cv::ADAPTIVE_THRESH_MEAN_C: the block's mean */
+#define OCUVEX_ADAPTIVE_GAUSSIAN_C 1 /**< cv::ADAPTIVE_THRESH_GAUSSIAN_C: Gaussian-weighted */
+
+/* flipImage's modes. */
+#define OCUVEX_FLIP_HORIZONTAL 0 /**< left and right swapped (cv::flip code 1) */
+#define OCUVEX_FLIP_VERTICAL 1   /**< top and bottom swapped (cv::flip code 0) */
+#define OCUVEX_FLIP_BOTH 2       /**< both (cv::flip code -1): a half turn */
+#define OCUVEX_FLIP_ROTATE_90 3  /**< a quarter turn clockwise (cv::ROTATE_90_CLOCKWISE) */
+#define OCUVEX_FLIP_ROTATE_180 4 /**< a half turn (cv::ROTATE_180) */
+#define OCUVEX_FLIP_ROTATE_270 5 /**< a quarter turn back (cv::ROTATE_90_COUNTERCLOCKWISE) */
+
 /** Status codes: one table for the whole library. Every export returns one of them. */
 enum ErrorCode {
   OCUVEX_INVALID_SETTINGS = -1,  /**< calibration settings invalid; no window was opened */
@@ -184,11 +230,11 @@ enum ErrorCode {
   OCUVEX_SIZE_MISMATCH = 16, /**< the two images' sizes differ */
   OCUVEX_NO_WRITER = 17,     /**< video writer not created, or no writer given */
   /* 18 is never returned. */
-  OCUVEX_NO_VIDEO_FILE = 19, /**< video file not opened */
-  OCUVEX_BAD_HANDLE = 20,    /**< the handle does not name a live object of the library, or
-                                  its image does not fit its buffer (one line on standard
-                                  error) */
-  OCUVEX_BAD_PARAMETER = 21, /**< a by-value parameter outside the range its export documents */
+  OCUVEX_NO_VIDEO_FILE = 19,   /**< video file not opened */
+  OCUVEX_BAD_HANDLE = 20,      /**< the handle does not name a live object of the library, or
+                                    its image does not fit its buffer (one line on standard
+                                    error) */
+  OCUVEX_BAD_PARAMETER = 21,   /**< a by-value parameter outside the range its export documents */
   OCUVEX_UNSUPPORTED_TYPE = 22 /**< the image's pixel type is one of the five, but this export
                                     does not take it */
 };
@@ -222,8 +268,7 @@ static OCUVEX_INLINE const char* ocuvex_status_meaning(int32_t status) {
     case OCUVEX_BAD_HANDLE:
       return "the handle does not name a live object of the library, or its image does not fit "
              "its buffer";
-    case OCUVEX_BAD_PARAMETER:
-      return "a by-value parameter outside the range its export documents";
+    case OCUVEX_BAD_PARAMETER: return "a by-value parameter outside the range its export documents";
     case OCUVEX_UNSUPPORTED_TYPE:
       return "the image's pixel type is one of the five, but this export does not take it";
     default: return "not a status of the library";
@@ -1080,6 +1125,352 @@ OCUVEX_API int32_t OCUVEX_CALL undistort(ImageHandle* handle, int32_t* width, in
                                          PixelType* type, const double* cameraMatrix,
                                          const double* distortionCoefficients);
 
+/* ===================================================================== prepare ============== */
+
+/*
+ * The exports of this section follow the conventions above, and also these. Each writes its
+ * result into a new buffer (the handle changes) and refuses, in this order: a null pointer (2),
+ * a refused handle (20), a type value outside the five (5), one of the five that the export does
+ * not take (22, or 14 where it says so), a by-value parameter outside its documented range (21,
+ * in the order listed; a floating-point parameter that is not a finite number is outside every
+ * range), an image without buffer (2); then the work. A refused call changes nothing of the
+ * caller's and logs nothing (but the handle refusal's line on standard error). A call that works
+ * logs the view line, then the write-back's lines.
+ */
+
+/**
+ * Morphology (cv::morphologyEx with cv::getStructuringElement(shape, {kernelWidth, kernelHeight}),
+ * anchor at the centre, OpenCV's default border): IMAGE_REF (in/out; same width, height and
+ * type), operation (in: OCUVEX_MORPH_ERODE 0, _DILATE 1, _OPEN 2, _CLOSE 3, _GRADIENT 4,
+ * _TOPHAT 5, _BLACKHAT 6, _HITMISS 7), shape (in: OCUVEX_MORPH_SHAPE_RECT 0, _CROSS 1,
+ * _ELLIPSE 2), kernelWidth, kernelHeight (in, 1..255), iterations (in, 1..100).
+ * Types: all five; OCUVEX_MORPH_HITMISS only type 0.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   5   a type value outside the five
+ *   22  OCUVEX_MORPH_HITMISS on a type other than 0
+ *   21  an operation outside 0..7 or a shape outside 0..2
+ *   21  a kernel side outside 1..255
+ *   21  iterations outside 1..100
+ *   2   an image without buffer
+ *   4   no memory
+ *   0   done
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL morphology(ImageHandle* handle, int32_t* width, int32_t* height,
+                                          PixelType* type, int32_t operation, int32_t shape,
+                                          int32_t kernelWidth, int32_t kernelHeight,
+                                          int32_t iterations);
+
+/**
+ * Colour conversion (cv::cvtColor with the code's conversion): IMAGE_REF (in/out; same width and
+ * height, the code's target type), code (in): OCUVEX_COLOR_BGR_TO_GREY (16 -> 0),
+ * OCUVEX_COLOR_GREY_TO_BGR (0 -> 16) and, all 16 -> 16, OCUVEX_COLOR_BGR_TO_RGB, _BGR_TO_HSV,
+ * _HSV_TO_BGR, _BGR_TO_HLS, _HLS_TO_BGR, _BGR_TO_LAB, _LAB_TO_BGR, _BGR_TO_YCRCB, _YCRCB_TO_BGR.
+ * The codes are OpenCV's cv::ColorConversionCodes numbers; the 8-bit ranges are OpenCV's (hue
+ * 0..179 for HSV and HLS, L a b each 0..255).
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   5   a type value outside the five
+ *   22  one of the eleven codes on an image that is not of its source type
+ *   21  any other code
+ *   2   an image without buffer
+ *   4   no memory
+ *   0   converted
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL convertColor(ImageHandle* handle, int32_t* width, int32_t* height,
+                                            PixelType* type, int32_t code);
+
+/**
+ * Gaussian smoothing (cv::GaussianBlur, OpenCV's default border): IMAGE_REF (in/out; same width,
+ * height and type), kernelWidth, kernelHeight (in: odd 1..255, or 0 to work the side out from its
+ * sigma as OpenCV does), sigmaX (in, >= 0; 0 works it out from the kernel width), sigmaY (in,
+ * >= 0; 0 takes sigmaX). Types: all five.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   5   a type value outside the five
+ *   21  a kernel side negative, even or over 255
+ *   21  a side of 0 without a positive sigma to work it out from (both sides 0 and sigmaX <= 0;
+ *       width 0 and sigmaX <= 0; height 0 and neither sigma positive)
+ *   21  a sigma negative or not a finite number
+ *   21  a side worked out from its sigma that comes out over 255 (sigma over 42.3 for 8-bit
+ *       pixels, over 31.75 for the others)
+ *   2   an image without buffer
+ *   4   no memory
+ *   0   smoothed
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL gaussianBlur(ImageHandle* handle, int32_t* width, int32_t* height,
+                                            PixelType* type, int32_t kernelWidth,
+                                            int32_t kernelHeight, double sigmaX, double sigmaY);
+
+/**
+ * Median filter (cv::medianBlur, edges repeated): IMAGE_REF (in/out; same width, height and
+ * type), kernelSize (in, odd 3..255). Types 0 and 16 take any size; types 2 and 5 only 3 or 5.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   5   a type value outside the five
+ *   22  type 6, or type 2 or 5 with a size other than 3 or 5
+ *   21  a size even, below 3 or over 255
+ *   2   an image without buffer
+ *   4   no memory
+ *   0   filtered
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL medianBlur(ImageHandle* handle, int32_t* width, int32_t* height,
+                                          PixelType* type, int32_t kernelSize);
+
+/**
+ * Derivative (cv::Sobel, OpenCV's default border) into a 32-bit float image: IMAGE_REF (in/out;
+ * same width and height, becomes type 5; a type-6 image gives a type-6 result, as OpenCV
+ * requires), dx, dy (in: orders 0..2, not both 0), kernelSize (in: 1, 3, 5 or 7, or
+ * OCUVEX_KERNEL_SCHARR -1 for the 3 x 3 Scharr filter, which takes one first derivative:
+ * dx + dy = 1). Size 1 is OpenCV's 3-tap derivative without smoothing (orders up to 2).
+ * Types: 0, 2, 5, 6.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   5   a type value outside the five
+ *   14  type 16 (more than one channel)
+ *   21  an order outside 0..2, or both 0
+ *   21  a kernel size other than -1, 1, 3, 5, 7
+ *   21  an order the kernel cannot take: Scharr (-1) with dx + dy other than 1
+ *   2   an image without buffer
+ *   4   no memory
+ *   0   computed
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL sobel(ImageHandle* handle, int32_t* width, int32_t* height,
+                                     PixelType* type, int32_t dx, int32_t dy, int32_t kernelSize);
+
+/**
+ * Laplacian (cv::Laplacian, OpenCV's default border) into a 32-bit float image: IMAGE_REF
+ * (in/out; same width and height, becomes type 5; type 6 gives type 6), kernelSize (in: 1, 3, 5
+ * or 7). Types: 0, 2, 5, 6.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   5   a type value outside the five
+ *   14  type 16 (more than one channel)
+ *   21  a kernel size other than 1, 3, 5, 7
+ *   2   an image without buffer
+ *   4   no memory
+ *   0   computed
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL laplacian(ImageHandle* handle, int32_t* width, int32_t* height,
+                                         PixelType* type, int32_t kernelSize);
+
+/**
+ * Histogram equalisation (cv::equalizeHist): IMAGE_REF (in/out; same width, height and type).
+ * Types: 0.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   5   a type value outside the five
+ *   22  a type other than 0
+ *   2   an image without buffer
+ *   4   no memory
+ *   0   equalised
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL equalizeHistogram(ImageHandle* handle, int32_t* width,
+                                                 int32_t* height, PixelType* type);
+
+/**
+ * Contrast-limited adaptive histogram equalisation (cv::createCLAHE(clipLimit, {tilesX,
+ * tilesY})->apply): IMAGE_REF (in/out; same width, height and type), clipLimit (in, > 0; a limit
+ * of 256 or more, 65536 or more for type 2, clips nothing), tilesX, tilesY (in, 1..64).
+ * Types: 0, 2.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   5   a type value outside the five
+ *   22  a type other than 0 and 2
+ *   21  clipLimit not above 0 or not a finite number
+ *   21  tilesX or tilesY outside 1..64
+ *   2   an image without buffer
+ *   4   no memory
+ *   0   equalised
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL clahe(ImageHandle* handle, int32_t* width, int32_t* height,
+                                     PixelType* type, double clipLimit, int32_t tilesX,
+                                     int32_t tilesY);
+
+/**
+ * Histogram (cv::calcHist, one channel, bins uniform bins over [low, high)) of the pixels the
+ * mask selects: IMAGE_REF (in, never changed); IMAGE_REF mask (in, never changed; as statistics
+ * takes it: a handle of 0 counts every pixel, otherwise the mask is converted to type 0 and a
+ * pixel counts where it is not 0); bins (in, 1..65536); low, high (in, low < high); counts (out,
+ * bins values: counts[i] the pixels in [low + i (high - low) / bins, low + (i + 1) (high - low) /
+ * bins)); values outside [low, high) are not counted). Type 6 is counted through a 32-bit float
+ * copy (cv::calcHist takes no 64-bit input). Types: 0, 2, 5, 6.
+ * Logs the view lines of the image and the mask and the mask's conversion line (a mask with a
+ * buffer), nothing else.
+ * Returns, in the order checked:
+ *   2   a null pointer (counts included)
+ *   20  a refused handle (image or mask)
+ *   5   a type value outside the five
+ *   14  type 16 (more than one channel)
+ *   21  bins outside 1..65536
+ *   21  low not below high, or either not a finite number
+ *   8   a mask with a buffer whose size differs from the image's width and height values (a
+ *       mask of a type outside the five has size 0 x 0)
+ *   2   the image has no buffer
+ *   0   counted: counts written
+ *   1   an error raised inside, caught (counts not written)
+ */
+OCUVEX_API int32_t OCUVEX_CALL histogram(ImageHandle* handle, int32_t* width, int32_t* height,
+                                         PixelType* type, ImageHandle* maskHandle,
+                                         int32_t* maskWidth, int32_t* maskHeight,
+                                         PixelType* maskType, int32_t bins, double low, double high,
+                                         double* counts);
+
+/**
+ * Stretch to a range (cv::normalize(..., low, high, cv::NORM_MINMAX), the type kept; every
+ * channel together): the smallest value becomes low and the largest high (rounded and saturated
+ * for integer types); an image of one value becomes low. IMAGE_REF (in/out; same width, height
+ * and type), low, high (in, low <= high). Types: all five.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   5   a type value outside the five
+ *   21  low above high, or either not a finite number
+ *   2   an image without buffer
+ *   4   no memory
+ *   0   stretched
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL normalize(ImageHandle* handle, int32_t* width, int32_t* height,
+                                         PixelType* type, double low, double high);
+
+/**
+ * Automatic threshold (cv::threshold with cv::THRESH_OTSU or cv::THRESH_TRIANGLE, maximum 255):
+ * IMAGE_REF (in/out; same width and height, type 0: 255 above the level and 0 elsewhere, the
+ * other way round with invert), method (in: OCUVEX_THRESH_OTSU 0, OCUVEX_THRESH_TRIANGLE 1),
+ * invert (in: 0 cv::THRESH_BINARY, any other value cv::THRESH_BINARY_INV), level (out: the level
+ * OpenCV chose). Types: 0.
+ * Returns, in the order checked:
+ *   2   a null pointer (level included)
+ *   20  a refused handle
+ *   5   a type value outside the five
+ *   22  a type other than 0
+ *   21  a method other than 0 and 1
+ *   2   an image without buffer
+ *   4   no memory (level not written)
+ *   0   thresholded: level written
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL autoThreshold(ImageHandle* handle, int32_t* width, int32_t* height,
+                                             PixelType* type, int32_t method, int32_t invert,
+                                             double* level);
+
+/**
+ * Adaptive threshold (cv::adaptiveThreshold, maximum 255): a pixel becomes 255 where it is above
+ * the mean (or Gaussian-weighted mean) of its blockSize x blockSize neighbourhood minus offset, 0
+ * elsewhere (the other way round with invert). IMAGE_REF (in/out; same width and height, type
+ * 0), method (in: OCUVEX_ADAPTIVE_MEAN_C 0, OCUVEX_ADAPTIVE_GAUSSIAN_C 1), blockSize (in, odd
+ * 3..255), offset (in, OpenCV's C), invert (in: 0 cv::THRESH_BINARY, any other value
+ * cv::THRESH_BINARY_INV). Types: 0.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   5   a type value outside the five
+ *   22  a type other than 0
+ *   21  a method other than 0 and 1
+ *   21  a block size even, below 3 or over 255
+ *   21  an offset that is not a finite number
+ *   2   an image without buffer
+ *   4   no memory
+ *   0   thresholded
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL adaptiveThreshold(ImageHandle* handle, int32_t* width,
+                                                 int32_t* height, PixelType* type, int32_t method,
+                                                 int32_t blockSize, double offset, int32_t invert);
+
+/* ===================================================================== geometry ============= */
+
+/* rotateImage, warpPerspective and flipImage follow the conventions of the prepare section. */
+
+/**
+ * Rotation (cv::getRotationMatrix2D({centreX, centreY}, angle, scale), then cv::warpAffine with a
+ * constant border of 0): IMAGE_REF (in/out; type kept), angle (in, degrees, counter-clockwise as
+ * the image is shown), centreX, centreY (in, pixel coordinates: pixel (c, r) has its centre at
+ * (c, r)), scale (in, > 0), interpolation (in: OCUVEX_INTER_NEAREST 0, _LINEAR 1, _CUBIC 2,
+ * _AREA 3 (which cv::warpAffine works as _LINEAR), _LANCZOS4 4), wholeImage (in): 0 keeps the
+ * width and height; any other value turns the image about its own centre ((w - 1) / 2,
+ * (h - 1) / 2; centreX and centreY unused) into W x H = ceil(w') x ceil(h'), w' = scale (w |cos a|
+ * + h |sin a|), h' = scale (w |sin a| + h |cos a|), with its centre at ((W - 1) / 2, (H - 1) / 2);
+ * a w' or h' within 1e-9 of a whole number counts as that number, so that a quarter turn of a
+ * 640 x 480 image is 480 x 640. Types: all five.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   5   a type value outside the five
+ *   21  scale not above 0 or not a finite number
+ *   21  an interpolation outside 0..4
+ *   21  an angle, or with wholeImage 0 a centre coordinate, that is not a finite number
+ *   2   an image without buffer
+ *   4   no memory, or a whole-image size beyond the interface's limits
+ *   0   rotated
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL rotateImage(ImageHandle* handle, int32_t* width, int32_t* height,
+                                           PixelType* type, double angle, double centreX,
+                                           double centreY, double scale, int32_t interpolation,
+                                           int32_t wholeImage);
+
+/**
+ * Perspective correction (cv::getPerspectiveTransform from the four source corners to the four
+ * target corners, then cv::warpPerspective into width x height with a constant border of 0):
+ * IMAGE_REF (in/out; becomes width x height, type kept), sourceCorners, targetCorners (in, 8
+ * values each: x0 y0 x1 y1 x2 y2 x3 y3, pixel coordinates; corner i of the source goes to corner
+ * i of the target), targetWidth, targetHeight (in, > 0: the result's size), interpolation (in: as
+ * rotateImage's, 0..4). Types: all five.
+ * Returns, in the order checked:
+ *   2   a null pointer (the corner arrays included)
+ *   20  a refused handle
+ *   5   a type value outside the five
+ *   21  targetWidth or targetHeight not above 0
+ *   21  an interpolation outside 0..4
+ *   21  a corner value that is not a finite number, or three corners of the source or of the
+ *       target on one line (two equal corners included)
+ *   2   an image without buffer
+ *   4   no memory
+ *   0   warped
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL warpPerspective(ImageHandle* handle, int32_t* width, int32_t* height,
+                                               PixelType* type, const double* sourceCorners,
+                                               const double* targetCorners, int32_t targetWidth,
+                                               int32_t targetHeight, int32_t interpolation);
+
+/**
+ * Flip or turn by quarter turns: IMAGE_REF (in/out; type kept; width and height swap for the
+ * quarter turns), mode (in): OCUVEX_FLIP_HORIZONTAL 0 swaps left and right (cv::flip code 1),
+ * OCUVEX_FLIP_VERTICAL 1 swaps top and bottom (code 0), OCUVEX_FLIP_BOTH 2 (code -1),
+ * OCUVEX_FLIP_ROTATE_90 3, OCUVEX_FLIP_ROTATE_180 4, OCUVEX_FLIP_ROTATE_270 5 turn clockwise
+ * (cv::rotate). Types: all five.
+ * Returns, in the order checked:
+ *   2   a null pointer
+ *   20  a refused handle
+ *   5   a type value outside the five
+ *   21  a mode outside 0..5
+ *   2   an image without buffer
+ *   4   no memory
+ *   0   done
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL flipImage(ImageHandle* handle, int32_t* width, int32_t* height,
+                                         PixelType* type, int32_t mode);
+
 #endif /* OCUVEX_NO_PROTOTYPES */
 
 /* ===================================================================== loading by name ==== */
@@ -1220,6 +1611,61 @@ typedef int32_t(OCUVEX_CALL* ocuvex_undistort_fn)(ImageHandle* handle, int32_t* 
                                                   const double* cameraMatrix,
                                                   const double* distortionCoefficients);
 
+typedef int32_t(OCUVEX_CALL* ocuvex_morphology_fn)(ImageHandle* handle, int32_t* width,
+                                                   int32_t* height, PixelType* type,
+                                                   int32_t operation, int32_t shape,
+                                                   int32_t kernelWidth, int32_t kernelHeight,
+                                                   int32_t iterations);
+typedef int32_t(OCUVEX_CALL* ocuvex_convertColor_fn)(ImageHandle* handle, int32_t* width,
+                                                     int32_t* height, PixelType* type,
+                                                     int32_t code);
+typedef int32_t(OCUVEX_CALL* ocuvex_gaussianBlur_fn)(ImageHandle* handle, int32_t* width,
+                                                     int32_t* height, PixelType* type,
+                                                     int32_t kernelWidth, int32_t kernelHeight,
+                                                     double sigmaX, double sigmaY);
+typedef int32_t(OCUVEX_CALL* ocuvex_medianBlur_fn)(ImageHandle* handle, int32_t* width,
+                                                   int32_t* height, PixelType* type,
+                                                   int32_t kernelSize);
+typedef int32_t(OCUVEX_CALL* ocuvex_sobel_fn)(ImageHandle* handle, int32_t* width, int32_t* height,
+                                              PixelType* type, int32_t dx, int32_t dy,
+                                              int32_t kernelSize);
+typedef int32_t(OCUVEX_CALL* ocuvex_laplacian_fn)(ImageHandle* handle, int32_t* width,
+                                                  int32_t* height, PixelType* type,
+                                                  int32_t kernelSize);
+typedef int32_t(OCUVEX_CALL* ocuvex_equalizeHistogram_fn)(ImageHandle* handle, int32_t* width,
+                                                          int32_t* height, PixelType* type);
+typedef int32_t(OCUVEX_CALL* ocuvex_clahe_fn)(ImageHandle* handle, int32_t* width, int32_t* height,
+                                              PixelType* type, double clipLimit, int32_t tilesX,
+                                              int32_t tilesY);
+typedef int32_t(OCUVEX_CALL* ocuvex_histogram_fn)(ImageHandle* handle, int32_t* width,
+                                                  int32_t* height, PixelType* type,
+                                                  ImageHandle* maskHandle, int32_t* maskWidth,
+                                                  int32_t* maskHeight, PixelType* maskType,
+                                                  int32_t bins, double low, double high,
+                                                  double* counts);
+typedef int32_t(OCUVEX_CALL* ocuvex_normalize_fn)(ImageHandle* handle, int32_t* width,
+                                                  int32_t* height, PixelType* type, double low,
+                                                  double high);
+typedef int32_t(OCUVEX_CALL* ocuvex_autoThreshold_fn)(ImageHandle* handle, int32_t* width,
+                                                      int32_t* height, PixelType* type,
+                                                      int32_t method, int32_t invert,
+                                                      double* level);
+typedef int32_t(OCUVEX_CALL* ocuvex_adaptiveThreshold_fn)(ImageHandle* handle, int32_t* width,
+                                                          int32_t* height, PixelType* type,
+                                                          int32_t method, int32_t blockSize,
+                                                          double offset, int32_t invert);
+typedef int32_t(OCUVEX_CALL* ocuvex_rotateImage_fn)(ImageHandle* handle, int32_t* width,
+                                                    int32_t* height, PixelType* type, double angle,
+                                                    double centreX, double centreY, double scale,
+                                                    int32_t interpolation, int32_t wholeImage);
+typedef int32_t(OCUVEX_CALL* ocuvex_warpPerspective_fn)(ImageHandle* handle, int32_t* width,
+                                                        int32_t* height, PixelType* type,
+                                                        const double* sourceCorners,
+                                                        const double* targetCorners,
+                                                        int32_t targetWidth, int32_t targetHeight,
+                                                        int32_t interpolation);
+typedef int32_t(OCUVEX_CALL* ocuvex_flipImage_fn)(ImageHandle* handle, int32_t* width,
+                                                  int32_t* height, PixelType* type, int32_t mode);
 #ifdef __cplusplus
 }
 #endif

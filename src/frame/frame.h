@@ -34,6 +34,8 @@ enum Status : int32_t {
   kNoWriter = OCUVEX_NO_WRITER,
   kNoVideoFile = OCUVEX_NO_VIDEO_FILE,
   kBadHandle = OCUVEX_BAD_HANDLE,
+  kBadParameter = OCUVEX_BAD_PARAMETER,
+  kUnsupportedType = OCUVEX_UNSUPPORTED_TYPE,
 };
 
 // One host image: the four pointers an export receives, in their order.

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "header_exports.h"
+
 namespace {
 
 using Exports = std::map<std::string, std::vector<std::string>>;  // name -> argument names
@@ -138,7 +140,7 @@ std::map<std::string, ReferenceEntry> referenceEntries() {
 TEST(ReferenceDocument, ListsTheHeadersExportsWithTheirArguments) {
   const Exports header = headerExports();
   const auto reference = referenceEntries();
-  ASSERT_EQ(header.size(), 44u) << "the header declares 44 exports";
+  ASSERT_EQ(header.size(), host::mapExports().size()) << "the header declares every export";
 
   std::vector<std::string> headerNames, referenceNames;
   for (const auto& entry : header) headerNames.push_back(entry.first);
@@ -157,7 +159,7 @@ TEST(ReferenceDocument, ListsTheHeadersExportsWithTheirArguments) {
 TEST(ReferenceDocument, ListsEveryStatusOfTheHeaderInTheOrderChecked) {
   const Statuses header = headerStatuses();
   const auto reference = referenceEntries();
-  ASSERT_EQ(header.size(), 44u);
+  ASSERT_EQ(header.size(), host::mapExports().size());
   for (const auto& [name, statuses] : header) {
     if (name == "WinWORD") {
       EXPECT_TRUE(statuses.empty()) << "WinWORD reports no status";

@@ -26,7 +26,14 @@ std::set<std::string> dynamicSymbols() {
   return names;
 }
 
-TEST(Interface, HeaderDeclaresTheFortyFourExports) { EXPECT_EQ(host::headerExports().size(), 44u); }
+TEST(Interface, HeaderDeclaresTheExportsOfTheVersionScript) {
+  const std::set<std::string> names = host::headerExports();
+  EXPECT_EQ(names, host::mapExports());
+  // The first 44 and the prepare exports among them.
+  EXPECT_GE(names.size(), 59u);
+  for (const char* name : {"allocateMemory", "undistort", "morphology", "flipImage"})
+    EXPECT_EQ(names.count(name), 1u) << name;
+}
 
 TEST(Interface, EveryExportResolvesByNameAtRunTime) {
   void* library = dlopen(OCUVEX_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);

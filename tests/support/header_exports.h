@@ -21,4 +21,17 @@ inline std::set<std::string> headerExports() {
   return names;
 }
 
+// The names the linker lets out of the library: the version script, from which the Windows
+// module-definition file is made too.
+inline std::set<std::string> mapExports() {
+  std::ifstream in(std::string(OCUVEX_SOURCE_DIR) + "/src/ocuvex.map");
+  const std::regex entry(R"(^ +([A-Za-z]+);$)");
+  std::set<std::string> names;
+  for (std::string line; std::getline(in, line);) {
+    std::smatch match;
+    if (std::regex_match(line, match, entry)) names.insert(match[1]);
+  }
+  return names;
+}
+
 }  // namespace host

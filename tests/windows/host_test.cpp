@@ -55,7 +55,7 @@ using WriteImageFn = int32_t(OCUVEX_CALL*)(ImageHandle*, int32_t*, int32_t*, Pix
 
 TEST(WindowsHost, EveryExportResolvesByNameWithGetProcAddress) {
   const std::set<std::string> names = host::headerExports();
-  ASSERT_EQ(names.size(), 44u);
+  ASSERT_EQ(names, host::mapExports());
   Library library;
   ASSERT_NE(library.module(), nullptr) << "LoadLibrary failed: " << GetLastError();
   for (const std::string& name : names)

@@ -35,7 +35,9 @@ listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
 unzip -q "$zip" -d "$scratch"
 package=$scratch/$name
 cmp -s "$package/include/ocuvex.h" "$root/include/ocuvex.h" || fail "the header differs from the source"
-[ "$(grep -c '^    [A-Za-z]*$' "$package/win32/Ocuvex.def")" -eq 44 ] || fail "Ocuvex.def lists not 44 exports"
+exports=$(grep -cE '^ +[A-Za-z]+;$' "$root/src/ocuvex.map")
+[ "$(grep -c '^    [A-Za-z]*$' "$package/win32/Ocuvex.def")" -eq "$exports" ] \
+  || fail "Ocuvex.def lists not the $exports exports of src/ocuvex.map"
 
 cat > "$scratch/host.c" <<'C'
 /* Calls the DLL through an import library: allocate, Canny, free; the status is the exit code. */
