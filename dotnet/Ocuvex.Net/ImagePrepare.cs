@@ -28,7 +28,7 @@ namespace Ocuvex
     public enum MorphShape
     {
         /// <summary>0: a filled rectangle.</summary>
-        Rectangle = 0,
+        Rect = 0,
         /// <summary>1: a cross through the centre.</summary>
         Cross = 1,
         /// <summary>2: a filled ellipse inside the rectangle.</summary>

@@ -222,7 +222,7 @@ namespace Ocuvex.Tests
         {
             using (Image image = Image.FromArray(Photograph())) {
                 image.ConvertColor(ColorConversion.BgrToGrey).GaussianBlur(5, 5).AutoThreshold()
-                    .Morphology(MorphOperation.Open, MorphShape.Rectangle, 3, 3)
+                    .Morphology(MorphOperation.Open, MorphShape.Rect, 3, 3)
                     .WarpPerspective(Skewed, Upright, 300, 200).Flip(FlipMode.Horizontal);
                 Assert.AreEqual(new[] { 300, 200, 0 },
                                 new[] { image.Width, image.Height, (int)image.PixelType });
@@ -238,9 +238,9 @@ namespace Ocuvex.Tests
                 (name, pixels, exception, call) =>
                     new TestCaseData(pixels, exception, call).SetName(name);
             yield return refusal("morphology operation", grey, typeof(BadParameterException),
-                                 i => i.Morphology((MorphOperation)8, MorphShape.Rectangle, 3, 3));
+                                 i => i.Morphology((MorphOperation)8, MorphShape.Rect, 3, 3));
             yield return refusal("morphology hit-or-miss of floats", real, typeof(UnsupportedTypeException),
-                                 i => i.Morphology(MorphOperation.HitMiss, MorphShape.Rectangle, 3, 3));
+                                 i => i.Morphology(MorphOperation.HitMiss, MorphShape.Rect, 3, 3));
             yield return refusal("convertColor code", grey, typeof(BadParameterException),
                                  i => i.ConvertColor((ColorConversion)999));
             yield return refusal("convertColor source", grey, typeof(UnsupportedTypeException),
@@ -289,6 +289,27 @@ namespace Ocuvex.Tests
                 Assert.AreEqual(new[] { 8, 6 }, new[] { image.Width, image.Height });
                 Arrays.Equal(pixels, image.ToArray());
             }
+        }
+
+        // Each enum against the header's constants of its prefix: the same names (without
+        // underscores, in any case) and numbers.
+        [TestCase("OCUVEX_MORPH_(?!SHAPE_)", typeof(MorphOperation), "")]
+        [TestCase("OCUVEX_MORPH_SHAPE_", typeof(MorphShape), "")]
+        [TestCase("OCUVEX_COLOR_", typeof(ColorConversion), "")]
+        [TestCase("OCUVEX_THRESH_", typeof(ThresholdMethod), "")]
+        [TestCase("OCUVEX_ADAPTIVE_", typeof(AdaptiveMethod), "_C")]
+        [TestCase("OCUVEX_FLIP_", typeof(FlipMode), "")]
+        public void AnEnumHoldsTheHeadersConstants(string prefix, Type type, string suffix)
+        {
+            var header = new Dictionary<string, int>();
+            string text = File.ReadAllText(Paths.Of("include", "ocuvex.h"));
+            var define = new System.Text.RegularExpressions.Regex(
+                @"#define " + prefix + @"(\w+?)" + suffix + @"\s+\\?\s*(-?\d+)");
+            foreach (System.Text.RegularExpressions.Match m in define.Matches(text))
+                header[m.Groups[1].Value.Replace("_", "")] = int.Parse(m.Groups[2].Value);
+            var members = Enum.GetValues(type).Cast<object>()
+                              .ToDictionary(v => v.ToString().ToUpperInvariant(), v => (int)v);
+            CollectionAssert.AreEquivalent(header, members);
         }
 
         [Test]
