@@ -12,23 +12,12 @@ namespace Ocuvex.Tests
     [TestFixture]
     public class PrepareTests
     {
-        static Array Natively(Array pixels, int type, OperationsTests.OneImage call)
-        {
-            using (HostImage host = HostImage.From(pixels, type)) {
-                Assert.AreEqual(0, call(ref host.Handle, ref host.Width, ref host.Height, ref host.Type));
-                return host.ToArray();
-            }
-        }
+        static Array Natively(Array pixels, int type, OperationsTests.OneImage call) =>
+            OperationsTests.Natively(pixels, type, call);
 
-        static Array Reference(string name)
-        {
-            using (Image image = Image.Read(Paths.Reference(name))) return image.ToArray();
-        }
+        static Array Reference(string name) => OperationsTests.Reference(name);
 
-        static byte[,,] Photograph()
-        {
-            using (Image image = Image.Read(Paths.Photograph)) return image.ToArray<byte[,,]>();
-        }
+        static byte[,,] Photograph() => OperationsTests.Photograph();
 
         static byte[,] Grey()
         {

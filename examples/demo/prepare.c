@@ -7,15 +7,6 @@
 
 #include "demo.h"
 
-/* The picture as a fresh image of the host: colour (type 16) or grey (type 0). */
-static int32_t load(Demo* demo, HostImage* image, int grey) {
-  BIND(demo, readImage);
-  BIND(demo, typeCast);
-  int32_t status = readImage(REF(*image), demo->picture);
-  if (status == 0) status = typeCast(REF(*image), grey ? 0 : 16);
-  return status;
-}
-
 enum { CHART_W = 256, CHART_H = 120 };
 
 /* The host draws the counts as white bars on black, the tallest bin the full height. */
@@ -54,7 +45,8 @@ void demo_prepare(Demo* demo) {
   demo_section(demo, title);
 
   HostImage work = {0, 0, 0, 0}, mask = {0, 0, 0, 0};
-  int32_t status = demo_report(demo, "readImage(picture) and typeCast(0)", load(demo, &mask, 1), 0);
+  int32_t status =
+      demo_report(demo, "readImage(picture) and typeCast(0)", demo_load(demo, &mask, 1), 0);
   if (status != 0) return;
 
   /* Otsu's mask, then an opening that removes its specks and thin bridges. */
@@ -74,7 +66,7 @@ void demo_prepare(Demo* demo) {
               morphology(REF(mask), OCUVEX_MORPH_OPEN, OCUVEX_MORPH_SHAPE_ELLIPSE, 0, 9, 1), 21);
 
   /* Colour. */
-  load(demo, &work, 0);
+  demo_load(demo, &work, 0);
   status = demo_report(demo, "convertColor(picture, BGR to HSV)",
                        convertColor(REF(work), OCUVEX_COLOR_BGR_TO_HSV), 0);
   demo_result(demo, "hsv", "convertColor(picture, OCUVEX_COLOR_BGR_TO_HSV)", status, &work,
@@ -83,47 +75,47 @@ void demo_prepare(Demo* demo) {
                        convertColor(REF(work), OCUVEX_COLOR_HSV_TO_BGR), 0);
   demo_result(demo, "hsv-back", "convertColor(hsv, OCUVEX_COLOR_HSV_TO_BGR)", status, &work,
               "and back: the picture again, within rounding");
-  load(demo, &work, 1);
+  demo_load(demo, &work, 1);
   demo_report(demo, "convertColor(grey, BGR to HSV) refused",
               convertColor(REF(work), OCUVEX_COLOR_BGR_TO_HSV), 22);
 
   /* Smoothing. */
-  load(demo, &work, 0);
+  demo_load(demo, &work, 0);
   status = demo_report(demo, "gaussianBlur(picture, 0, 0, 4, 4)",
                        gaussianBlur(REF(work), 0, 0, 4.0, 4.0), 0);
   demo_result(demo, "gaussian", "gaussianBlur(picture, 0, 0, 4.0, 4.0)", status, &work,
               "Gaussian of sigma 4, the kernel's size worked out from it");
-  load(demo, &work, 0);
+  demo_load(demo, &work, 0);
   status = demo_report(demo, "medianBlur(picture, 9)", medianBlur(REF(work), 9), 0);
   demo_result(demo, "median", "medianBlur(picture, 9)", status, &work,
               "median of 9 x 9: edges kept, texture gone");
 
   /* Gradients, as 32-bit floats that the gallery stretches onto 8 bits. */
-  load(demo, &work, 1);
+  demo_load(demo, &work, 1);
   status = demo_report(demo, "sobel(grey, 1, 0, 3)", sobel(REF(work), 1, 0, 3), 0);
   demo_result(demo, "sobel", "sobel(grey, 1, 0, 3)", status, &work,
               "horizontal derivative (type 5): dark falls, bright rises");
-  load(demo, &work, 1);
+  demo_load(demo, &work, 1);
   status = demo_report(demo, "laplacian(grey, 3)", laplacian(REF(work), 3), 0);
   demo_result(demo, "laplacian", "laplacian(grey, 3)", status, &work,
               "second derivative (type 5), stretched from its minimum to its maximum");
 
   /* Contrast. */
-  load(demo, &work, 1);
+  demo_load(demo, &work, 1);
   status = demo_report(demo, "equalizeHistogram(grey)", equalizeHistogram(REF(work)), 0);
   demo_result(demo, "equalized", "equalizeHistogram(grey)", status, &work,
               "grey levels spread evenly over 0..255");
-  load(demo, &work, 1);
+  demo_load(demo, &work, 1);
   status = demo_report(demo, "clahe(grey, 3, 8, 8)", clahe(REF(work), 3.0, 8, 8), 0);
   demo_result(demo, "clahe", "clahe(grey, 3.0, 8, 8)", status, &work,
               "contrast equalised per tile of an 8 x 8 grid, limited at 3");
-  load(demo, &work, 1);
+  demo_load(demo, &work, 1);
   status = demo_report(demo, "normalize(grey, 96, 160)", normalize(REF(work), 96, 160), 0);
   demo_result(demo, "normalized", "normalize(grey, 96, 160)", status, &work,
               "the grey range squeezed into 96..160");
 
   /* The histogram of the grey picture, drawn by the host from the counts. */
-  load(demo, &work, 1);
+  demo_load(demo, &work, 1);
   HostImage everything = {0, 0, 0, 0}, chart = {0, CHART_W, CHART_H, 0};
   double counts[CHART_W];
   status = demo_report(demo, "histogram(grey, all, 256, 0, 256)",
@@ -145,7 +137,7 @@ void demo_prepare(Demo* demo) {
               "255 where brighter than the mean of its 15 x 15 block less 5");
 
   /* Geometry. */
-  load(demo, &work, 0);
+  demo_load(demo, &work, 0);
   snprintf(call, sizeof call, "rotateImage(picture, 30, %g, %g, 1, bilinear, 0)",
            (work.width - 1) / 2.0, (work.height - 1) / 2.0);
   status = demo_report(
@@ -153,7 +145,7 @@ void demo_prepare(Demo* demo) {
       rotateImage(REF(work), 30, (work.width - 1) / 2.0, (work.height - 1) / 2.0, 1, 1, 0), 0);
   demo_result(demo, "rotated", call, status, &work,
               "turned 30 degrees anticlockwise about its centre, the corners cut off");
-  load(demo, &work, 0);
+  demo_load(demo, &work, 0);
   status = demo_report(demo, "rotateImage(picture, 30, whole image)",
                        rotateImage(REF(work), 30, 0, 0, 1, 1, 1), 0);
   snprintf(note, sizeof note, "the whole picture turned, now %d x %d", (int)work.width,
@@ -164,7 +156,7 @@ void demo_prepare(Demo* demo) {
 
   /* A tilted quadrilateral of the picture, as a camera sees a rectangle at an angle, mapped
    * onto an upright rectangle. */
-  load(demo, &work, 0);
+  demo_load(demo, &work, 0);
   const double w = work.width, h = work.height;
   const double from[8] = {0.12 * w, 0.2 * h,  0.8 * w, 0.08 * h,
                           0.92 * w, 0.85 * h, 0.2 * w, 0.95 * h};
@@ -174,12 +166,12 @@ void demo_prepare(Demo* demo) {
   demo_result(demo, "rectified", "warpPerspective(picture, from, to, 400, 300, 1)", status, &work,
               "a tilted quadrilateral of the picture straightened into 400 x 300");
 
-  load(demo, &work, 0);
+  demo_load(demo, &work, 0);
   status = demo_report(demo, "flipImage(picture, rotate 90)",
                        flipImage(REF(work), OCUVEX_FLIP_ROTATE_90), 0);
   demo_result(demo, "turned-90", "flipImage(picture, OCUVEX_FLIP_ROTATE_90)", status, &work,
               "a quarter turn clockwise");
-  load(demo, &work, 0);
+  demo_load(demo, &work, 0);
   status = demo_report(demo, "flipImage(picture, horizontal)",
                        flipImage(REF(work), OCUVEX_FLIP_HORIZONTAL), 0);
   demo_result(demo, "mirrored", "flipImage(picture, OCUVEX_FLIP_HORIZONTAL)", status, &work,

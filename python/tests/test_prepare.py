@@ -9,22 +9,10 @@ import numpy as np
 import pytest
 
 import ocuvex
+from test_operations import random_image, run
 
 
-def run(array, operation, *arguments):
-    """The result of one method of Image on a copy of array, as a numpy array."""
-    with ocuvex.Image.from_array(array) as image:
-        getattr(image, operation)(*arguments)
-        return image.to_array()
-
-
-def random_image(rng, dtype, shape=(37, 52)):
-    if np.issubdtype(dtype, np.integer):
-        return rng.integers(0, np.iinfo(dtype).max, shape, endpoint=True).astype(dtype)
-    return rng.normal(0, 100, shape).astype(dtype)
-
-
-def binary_image(rng, shape=(37, 52)):
+def binary_image(rng, shape=(40, 50)):
     """Blobs and specks: what an opening or a closing acts on."""
     mask = np.zeros(shape, np.uint8)
     cv2.circle(mask, (15, 15), 9, 255, -1)
@@ -33,8 +21,8 @@ def binary_image(rng, shape=(37, 52)):
     return mask
 
 
-ALL_FIVE = [(np.uint8, (37, 52)), (np.uint16, (37, 52)), (np.float32, (37, 52)),
-            (np.float64, (37, 52)), (np.uint8, (37, 52, 3))]
+ALL_FIVE = [(np.uint8, (40, 50)), (np.uint16, (40, 50)), (np.float32, (40, 50)),
+            (np.float64, (40, 50)), (np.uint8, (40, 50, 3))]
 FIVE_IDS = ["type0", "type2", "type5", "type6", "type16"]
 
 
@@ -63,20 +51,15 @@ def test_morphology_is_opencvs_morphology_ex(rng, dtype, shape, operation, eleme
     np.testing.assert_array_equal(result, expected)
 
 
-def test_opening_removes_the_specks_of_a_binary_image_as_opencv_does(rng):
+@pytest.mark.parametrize("operation, element", [
+    ("MORPH_OPEN", "MORPH_SHAPE_ELLIPSE"), ("MORPH_CLOSE", "MORPH_SHAPE_RECT"),
+    ("MORPH_HITMISS", "MORPH_SHAPE_CROSS")])
+def test_a_binary_image_is_opened_closed_and_matched_as_opencv_does(rng, operation, element):
     mask = binary_image(rng)
-    kernel = cv2.getStructuringElement(cv2.MORPH_ELLIPSE, (3, 3))
+    kernel = cv2.getStructuringElement(getattr(ocuvex, element), (3, 3))
     np.testing.assert_array_equal(
-        run(mask, "morphology", ocuvex.MORPH_OPEN, ocuvex.MORPH_SHAPE_ELLIPSE, 3, 3, 1),
-        cv2.morphologyEx(mask, cv2.MORPH_OPEN, kernel))
-
-
-def test_hit_or_miss_of_a_binary_image(rng):
-    mask = binary_image(rng)
-    kernel = cv2.getStructuringElement(cv2.MORPH_CROSS, (3, 3))
-    np.testing.assert_array_equal(
-        run(mask, "morphology", ocuvex.MORPH_HITMISS, ocuvex.MORPH_SHAPE_CROSS, 3, 3, 1),
-        cv2.morphologyEx(mask, cv2.MORPH_HITMISS, kernel))
+        run(mask, "morphology", getattr(ocuvex, operation), getattr(ocuvex, element), 3, 3, 1),
+        cv2.morphologyEx(mask, getattr(ocuvex, operation), kernel))
 
 
 # ---- colour ----------------------------------------------------------------------------------
@@ -128,8 +111,8 @@ def test_gaussian_blur_is_opencvs(rng, dtype, shape, kernel, sigmas):
 
 
 @pytest.mark.parametrize("dtype, shape, size", [
-    (np.uint8, (37, 52), 3), (np.uint8, (37, 52), 7), (np.uint8, (37, 52, 3), 5),
-    (np.uint16, (37, 52), 5), (np.float32, (37, 52), 3), (np.uint8, (37, 52), 255)])
+    (np.uint8, (40, 50), 3), (np.uint8, (40, 50), 7), (np.uint8, (37, 52, 3), 5),
+    (np.uint16, (40, 50), 5), (np.float32, (40, 50), 3), (np.uint8, (40, 50), 255)])
 def test_median_blur_is_opencvs(rng, dtype, shape, size):
     array = random_image(rng, dtype, shape)
     np.testing.assert_array_equal(run(array, "median_blur", size), cv2.medianBlur(array, size))
