@@ -1133,9 +1133,9 @@ OCUVEX_API int32_t OCUVEX_CALL undistort(ImageHandle* handle, int32_t* width, in
  * a refused handle (20), a type value outside the five (5), one of the five that the export does
  * not take (22, or 14 where it says so), a by-value parameter outside its documented range (21,
  * in the order listed; a floating-point parameter that is not a finite number is outside every
- * range), an image without buffer (2); then the work. A refused call changes nothing of the
- * caller's and logs nothing (but the handle refusal's line on standard error). A call that works
- * logs the view line, then the write-back's lines.
+ * range), an image without buffer or pixels (2); then the work. A refused call changes nothing
+ * of the caller's and logs nothing (but the handle refusal's line on standard error). A call
+ * that works logs the view line, then the write-back's lines.
  */
 
 /**
@@ -1197,8 +1197,9 @@ OCUVEX_API int32_t OCUVEX_CALL convertColor(ImageHandle* handle, int32_t* width,
  *   21  a side of 0 without a positive sigma to work it out from (both sides 0 and sigmaX <= 0;
  *       width 0 and sigmaX <= 0; height 0 and neither sigma positive)
  *   21  a sigma negative or not a finite number
- *   21  a side worked out from its sigma that comes out over 255 (sigma over 42.3 for 8-bit
- *       pixels, over 31.75 for the others)
+ *   21  a side worked out from its sigma that comes out over 255 (OpenCV's rounded
+ *       2 x 3 sigma + 1 for 8-bit pixels, 2 x 4 sigma + 1 for the others: a sigma from about
+ *       42.42 or 31.82 on)
  *   2   an image without buffer
  *   4   no memory
  *   0   smoothed
@@ -1319,10 +1320,11 @@ OCUVEX_API int32_t OCUVEX_CALL clahe(ImageHandle* handle, int32_t* width, int32_
  *   5   a type value outside the five
  *   14  type 16 (more than one channel)
  *   21  bins outside 1..65536
- *   21  low not below high, or either not a finite number
+ *   21  low not below high, or either not a finite 32-bit float (cv::calcHist takes its
+ *       range as floats, and the two must differ there)
+ *   2   the image has no buffer
  *   8   a mask with a buffer whose size differs from the image's width and height values (a
  *       mask of a type outside the five has size 0 x 0)
- *   2   the image has no buffer
  *   0   counted: counts written
  *   1   an error raised inside, caught (counts not written)
  */
@@ -1416,7 +1418,8 @@ OCUVEX_API int32_t OCUVEX_CALL adaptiveThreshold(ImageHandle* handle, int32_t* w
  *   5   a type value outside the five
  *   21  scale not above 0 or not a finite number
  *   21  an interpolation outside 0..4
- *   21  an angle, or with wholeImage 0 a centre coordinate, that is not a finite number
+ *   21  an angle that is not a finite number, or with wholeImage 0 a centre coordinate that
+ *       is not a finite 32-bit float (OpenCV takes the centre as floats)
  *   2   an image without buffer
  *   4   no memory, or a whole-image size beyond the interface's limits
  *   0   rotated
@@ -1440,8 +1443,9 @@ OCUVEX_API int32_t OCUVEX_CALL rotateImage(ImageHandle* handle, int32_t* width, 
  *   5   a type value outside the five
  *   21  targetWidth or targetHeight not above 0
  *   21  an interpolation outside 0..4
- *   21  a corner value that is not a finite number, or three corners of the source or of the
- *       target on one line (two equal corners included)
+ *   21  a corner value that is not a finite 32-bit float (OpenCV takes the corners as
+ *       floats), or three corners of the source or of the target on one line (two equal
+ *       corners included)
  *   2   an image without buffer
  *   4   no memory
  *   0   warped

@@ -52,6 +52,7 @@ double d[8];
 int32_t corners[4] = {0, 0, 2, 2};
 int32_t size2 = 2;
 double matrix[9] = {100, 0, 2, 0, 100, 2, 0, 0, 1}, coefficients[5] = {};
+const double quad[8] = {0, 0, 3, 0, 3, 3, 0, 3};
 const StreamHandle noStream = 0;
 const WriterHandle noWriter = 0;
 
@@ -90,6 +91,21 @@ INSTANTIATE_TEST_SUITE_P(
         CASE(snapshot, snapshot(h, w, ht, t, 99)),
         CASE(writeImageToVideoWriter, writeImageToVideoWriter(&noWriter, h, w, ht, t)),
         CASE(undistort, undistort(h, w, ht, t, matrix, coefficients)),
+        CASE(morphology, morphology(h, w, ht, t, 2, 0, 3, 3, 1)),
+        CASE(convertColor, convertColor(h, w, ht, t, OCUVEX_COLOR_GREY_TO_BGR)),
+        CASE(gaussianBlur, gaussianBlur(h, w, ht, t, 3, 3, 0, 0)),
+        CASE(medianBlur, medianBlur(h, w, ht, t, 3)), CASE(sobel, sobel(h, w, ht, t, 1, 0, 3)),
+        CASE(laplacian, laplacian(h, w, ht, t, 1)),
+        CASE(equalizeHistogram, equalizeHistogram(h, w, ht, t)),
+        CASE(clahe, clahe(h, w, ht, t, 2, 8, 8)),
+        CASE(histogram, histogram(h, w, ht, t, &none, &w0, &h0, &t0, 4, 0, 256, d)),
+        CASE(histogram, histogram(&none, &w0, &h0, &t0, h, w, ht, t, 4, 0, 256, d)),
+        CASE(normalize, normalize(h, w, ht, t, 0, 1)),
+        CASE(autoThreshold, autoThreshold(h, w, ht, t, 0, 0, d)),
+        CASE(adaptiveThreshold, adaptiveThreshold(h, w, ht, t, 0, 3, 0, 0)),
+        CASE(rotateImage, rotateImage(h, w, ht, t, 30, 1, 1, 1, 1, 0)),
+        CASE(warpPerspective, warpPerspective(h, w, ht, t, quad, quad, 2, 2, 1)),
+        CASE(flipImage, flipImage(h, w, ht, t, 0)),
         CASE(getValues, getValues(h, w, ht, t, d)), CASE(typeCast, typeCast(h, w, ht, t, 5)),
         CASE(setValues, setValues(h, w, ht, t, d)), CASE(freeMemory, freeMemory(h))));
 

@@ -35,7 +35,7 @@ std::vector<uint8_t> bufferBytes(ImageHandle handle) {
 }
 
 bool inTable(int32_t status) {
-  return (status >= -1 && status <= 17) || status == 19 || status == 20;
+  return (status >= -1 && status <= 17) || (status >= 19 && status <= 22);
 }
 
 class ForeignPixelType : public ::testing::TestWithParam<std::tuple<Call, PixelType>> {};
@@ -71,6 +71,7 @@ double out[64];  // room for every output, the 4 x 4 pixels of getValues include
 int32_t corners[4] = {0, 0, 2, 2};
 const double camera[9] = {100, 0, 2, 0, 100, 2, 0, 0, 1}, coefficients[5] = {};
 const WriterHandle noWriter = 0;
+const double quad[8] = {0, 0, 3, 0, 3, 3, 0, 3};
 
 // clang-format off
 #define CASE(name, ...)                                                             \
@@ -107,7 +108,21 @@ INSTANTIATE_TEST_SUITE_P(
             CASE(writeImage, writeImage(h, w, ht, t, "/nonexistent-folder/x.png", 3, 90)),
             CASE(writeImageToVideoWriter, writeImageToVideoWriter(&noWriter, h, w, ht, t)),
             CASE(undistort, undistort(h, w, ht, t, camera, coefficients)),
-            CASE(getValues, getValues(h, w, ht, t, out)), CASE(typeCast, typeCast(h, w, ht, t, 5))),
+            CASE(getValues, getValues(h, w, ht, t, out)), CASE(typeCast, typeCast(h, w, ht, t, 5)),
+            CASE(morphology, morphology(h, w, ht, t, 2, 0, 3, 3, 1)),
+            CASE(convertColor, convertColor(h, w, ht, t, OCUVEX_COLOR_GREY_TO_BGR)),
+            CASE(gaussianBlur, gaussianBlur(h, w, ht, t, 3, 3, 0, 0)),
+            CASE(medianBlur, medianBlur(h, w, ht, t, 3)), CASE(sobel, sobel(h, w, ht, t, 1, 0, 3)),
+            CASE(laplacian, laplacian(h, w, ht, t, 1)),
+            CASE(equalizeHistogram, equalizeHistogram(h, w, ht, t)),
+            CASE(clahe, clahe(h, w, ht, t, 2, 2, 2)),
+            CASE(histogram, histogram(h, w, ht, t, h, w, ht, t, 4, 0, 1, out)),
+            CASE(normalize, normalize(h, w, ht, t, 0, 1)),
+            CASE(autoThreshold, autoThreshold(h, w, ht, t, 0, 0, out)),
+            CASE(adaptiveThreshold, adaptiveThreshold(h, w, ht, t, 0, 3, 0, 0)),
+            CASE(rotateImage, rotateImage(h, w, ht, t, 30, 1, 1, 1, 1, 1)),
+            CASE(warpPerspective, warpPerspective(h, w, ht, t, quad, quad, 3, 3, 1)),
+            CASE(flipImage, flipImage(h, w, ht, t, 3))),
         // 8-bit signed, 16-bit signed, 32-bit signed, 16-bit float, two and four channels of
         // 16-bit float, a type with bits beyond OpenCV's type bits.
         ::testing::Values(1, 3, 4, 7, 15, 31, 7 | 0x4000)));

@@ -59,6 +59,21 @@ static int typesMatch(void) {
   CHECK(fourCCIntToString);
   CHECK(calibrateCamera);
   CHECK(undistort);
+  CHECK(morphology);
+  CHECK(convertColor);
+  CHECK(gaussianBlur);
+  CHECK(medianBlur);
+  CHECK(sobel);
+  CHECK(laplacian);
+  CHECK(equalizeHistogram);
+  CHECK(clahe);
+  CHECK(histogram);
+  CHECK(normalize);
+  CHECK(autoThreshold);
+  CHECK(adaptiveThreshold);
+  CHECK(rotateImage);
+  CHECK(warpPerspective);
+  CHECK(flipImage);
   return 0;
 }
 #else
@@ -89,7 +104,40 @@ int main(void) {
                            OCUVEX_CAP_PROP_FRAME_WIDTH,
                            OCUVEX_CAP_PROP_FRAME_HEIGHT,
                            OCUVEX_CAP_PROP_FPS,
-                           OCUVEX_CAP_PROP_FRAME_COUNT};
+                           OCUVEX_CAP_PROP_FRAME_COUNT,
+                           OCUVEX_MORPH_ERODE,
+                           OCUVEX_MORPH_DILATE,
+                           OCUVEX_MORPH_OPEN,
+                           OCUVEX_MORPH_CLOSE,
+                           OCUVEX_MORPH_GRADIENT,
+                           OCUVEX_MORPH_TOPHAT,
+                           OCUVEX_MORPH_BLACKHAT,
+                           OCUVEX_MORPH_HITMISS,
+                           OCUVEX_MORPH_SHAPE_RECT,
+                           OCUVEX_MORPH_SHAPE_CROSS,
+                           OCUVEX_MORPH_SHAPE_ELLIPSE,
+                           OCUVEX_COLOR_BGR_TO_RGB,
+                           OCUVEX_COLOR_BGR_TO_GREY,
+                           OCUVEX_COLOR_GREY_TO_BGR,
+                           OCUVEX_COLOR_BGR_TO_YCRCB,
+                           OCUVEX_COLOR_YCRCB_TO_BGR,
+                           OCUVEX_COLOR_BGR_TO_HSV,
+                           OCUVEX_COLOR_BGR_TO_LAB,
+                           OCUVEX_COLOR_BGR_TO_HLS,
+                           OCUVEX_COLOR_HSV_TO_BGR,
+                           OCUVEX_COLOR_LAB_TO_BGR,
+                           OCUVEX_COLOR_HLS_TO_BGR,
+                           OCUVEX_KERNEL_SCHARR,
+                           OCUVEX_THRESH_OTSU,
+                           OCUVEX_THRESH_TRIANGLE,
+                           OCUVEX_ADAPTIVE_MEAN_C,
+                           OCUVEX_ADAPTIVE_GAUSSIAN_C,
+                           OCUVEX_FLIP_HORIZONTAL,
+                           OCUVEX_FLIP_VERTICAL,
+                           OCUVEX_FLIP_BOTH,
+                           OCUVEX_FLIP_ROTATE_90,
+                           OCUVEX_FLIP_ROTATE_180,
+                           OCUVEX_FLIP_ROTATE_270};
   const char* patterns[3] = {OCUVEX_PATTERN_CHESSBOARD, OCUVEX_PATTERN_CIRCLES_GRID,
                              OCUVEX_PATTERN_ASYMMETRIC_CIRCLES_GRID};
   const ImageHandle image = 0;
@@ -103,5 +151,7 @@ int main(void) {
   if (strcmp(ocuvex_status_meaning(18), "not a status of the library") != 0) return 4;
   if (types[4] != 16 || codes[0] != 0 || strlen(patterns[2]) != 23) return 5;
   if (image != 0 || stream != 0 || writer != 0 || status != 20) return 6;
+  if (OCUVEX_BAD_PARAMETER != 21 || OCUVEX_UNSUPPORTED_TYPE != 22 || OCUVEX_KERNEL_SCHARR != -1)
+    return 7;
   return typesMatch();
 }

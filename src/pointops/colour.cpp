@@ -1,0 +1,58 @@
+// Colour conversions between blue-green-red, grey and OpenCV's other colour spaces.
+#include <opencv2/imgproc.hpp>
+
+#include "frame/frame.h"
+#include "frame/parameters.h"
+
+using namespace ocuvex;
+
+namespace {
+
+struct Conversion {
+  int32_t code;
+  PixelType source, target;
+};
+
+// The conversions the library offers, by OpenCV's code; 8-bit values as OpenCV gives them.
+constexpr Conversion kConversions[] = {
+    {cv::COLOR_BGR2GRAY, OCUVEX_BGR8, OCUVEX_GREY8},
+    {cv::COLOR_GRAY2BGR, OCUVEX_GREY8, OCUVEX_BGR8},
+    {cv::COLOR_BGR2RGB, OCUVEX_BGR8, OCUVEX_BGR8},
+    {cv::COLOR_BGR2HSV, OCUVEX_BGR8, OCUVEX_BGR8},
+    {cv::COLOR_HSV2BGR, OCUVEX_BGR8, OCUVEX_BGR8},
+    {cv::COLOR_BGR2HLS, OCUVEX_BGR8, OCUVEX_BGR8},
+    {cv::COLOR_HLS2BGR, OCUVEX_BGR8, OCUVEX_BGR8},
+    {cv::COLOR_BGR2Lab, OCUVEX_BGR8, OCUVEX_BGR8},
+    {cv::COLOR_Lab2BGR, OCUVEX_BGR8, OCUVEX_BGR8},
+    {cv::COLOR_BGR2YCrCb, OCUVEX_BGR8, OCUVEX_BGR8},
+    {cv::COLOR_YCrCb2BGR, OCUVEX_BGR8, OCUVEX_BGR8},
+};
+
+const Conversion* conversionOf(int32_t code) {
+  for (const Conversion& c : kConversions)
+    if (c.code == code) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t convertColor(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type,
+                     int32_t code) {
+  const ImageRef image{handle, width, height, type};
+  if (!image.complete()) return kNoData;
+  if (!checkReadable("convertColor", image)) return kBadHandle;
+  if (!isBufferType(*type)) return kBadPixelType;
+  const Conversion* conversion = conversionOf(code);
+  if (conversion && *type != conversion->source) return kUnsupportedType;
+  if (!conversion) return kBadParameter;
+  if (!hasPixels(image)) return kNoData;
+  return guarded([&] {
+    const cv::Mat view = wrapImage(image);
+    return computeResult(image, view.rows, view.cols, conversion->target,
+                         [&](cv::Mat& out) { cv::cvtColor(view, out, code); });
+  });
+}
+
+}  // extern "C"
