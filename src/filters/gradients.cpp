@@ -24,36 +24,26 @@ extern "C" {
 int32_t sobel(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type, int32_t dx,
               int32_t dy, int32_t kernelSize) {
   const ImageRef image{handle, width, height, type};
-  if (!image.complete()) return kNoData;
-  if (!checkReadable("sobel", image)) return kBadHandle;
-  const int32_t typeStatus = oneChannelRefusal(*type);
-  if (typeStatus != kOk) return typeStatus;
+  if (const int32_t refused = imageRefusal("sobel", image)) return refused;
+  if (const int32_t refused = oneChannelRefusal(*type)) return refused;
   if (!within(dx, 0, 2) || !within(dy, 0, 2) || dx + dy == 0) return kBadParameter;
   if (kernelSize != cv::FILTER_SCHARR && !oddWithin(kernelSize, 1, 7)) return kBadParameter;
   if (!sobelOrders(dx, dy, kernelSize)) return kBadParameter;
-  if (!hasPixels(image)) return kNoData;
-  return guarded([&] {
-    const cv::Mat view = wrapImage(image);
-    const int depth = derivativeType(*type);
-    return computeResult(image, view.rows, view.cols, depth,
-                         [&](cv::Mat& out) { cv::Sobel(view, out, depth, dx, dy, kernelSize); });
+  const int depth = derivativeType(*type);
+  return replaceImage(image, sizeOf(image), depth, [&](const cv::Mat& view, cv::Mat& out) {
+    cv::Sobel(view, out, depth, dx, dy, kernelSize);
   });
 }
 
 int32_t laplacian(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type,
                   int32_t kernelSize) {
   const ImageRef image{handle, width, height, type};
-  if (!image.complete()) return kNoData;
-  if (!checkReadable("laplacian", image)) return kBadHandle;
-  const int32_t typeStatus = oneChannelRefusal(*type);
-  if (typeStatus != kOk) return typeStatus;
+  if (const int32_t refused = imageRefusal("laplacian", image)) return refused;
+  if (const int32_t refused = oneChannelRefusal(*type)) return refused;
   if (!oddWithin(kernelSize, 1, 7)) return kBadParameter;
-  if (!hasPixels(image)) return kNoData;
-  return guarded([&] {
-    const cv::Mat view = wrapImage(image);
-    const int depth = derivativeType(*type);
-    return computeResult(image, view.rows, view.cols, depth,
-                         [&](cv::Mat& out) { cv::Laplacian(view, out, depth, kernelSize); });
+  const int depth = derivativeType(*type);
+  return replaceImage(image, sizeOf(image), depth, [&](const cv::Mat& view, cv::Mat& out) {
+    cv::Laplacian(view, out, depth, kernelSize);
   });
 }
 

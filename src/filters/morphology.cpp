@@ -13,24 +13,19 @@ int32_t morphology(ImageHandle* handle, int32_t* width, int32_t* height, PixelTy
                    int32_t operation, int32_t shape, int32_t kernelWidth, int32_t kernelHeight,
                    int32_t iterations) {
   const ImageRef image{handle, width, height, type};
-  if (!image.complete()) return kNoData;
-  if (!checkReadable("morphology", image)) return kBadHandle;
+  if (const int32_t refused = imageRefusal("morphology", image)) return refused;
   // OpenCV's hit-or-miss transform takes 8-bit grey images only.
-  const int32_t typeStatus = operation == cv::MORPH_HITMISS ? typeRefusal(*type, {OCUVEX_GREY8})
-                                                            : typeRefusal(*type, {0, 2, 5, 6, 16});
-  if (typeStatus != kOk) return typeStatus;
+  if (const int32_t refused = operation == cv::MORPH_HITMISS ? typeRefusal(*type, {OCUVEX_GREY8})
+                                                             : typeRefusal(*type, kAllTypes))
+    return refused;
   if (!within(operation, cv::MORPH_ERODE, cv::MORPH_HITMISS) ||
       !within(shape, cv::MORPH_RECT, cv::MORPH_ELLIPSE))
     return kBadParameter;
   if (!within(kernelWidth, 1, 255) || !within(kernelHeight, 1, 255)) return kBadParameter;
   if (!within(iterations, 1, 100)) return kBadParameter;
-  if (!hasPixels(image)) return kNoData;
-  return guarded([&] {
-    const cv::Mat view = wrapImage(image);
+  return replaceImage(image, sizeOf(image), *type, [&](const cv::Mat& view, cv::Mat& out) {
     const cv::Mat element = cv::getStructuringElement(shape, cv::Size(kernelWidth, kernelHeight));
-    return computeResult(image, view.rows, view.cols, view.type(), [&](cv::Mat& out) {
-      cv::morphologyEx(view, out, operation, element, cv::Point(-1, -1), iterations);
-    });
+    cv::morphologyEx(view, out, operation, element, cv::Point(-1, -1), iterations);
   });
 }
 

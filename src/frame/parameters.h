@@ -1,5 +1,6 @@
-// The refusals that the newer exports share: their pixel-type step and the ranges of their
-// by-value parameters. Each is made before the image is viewed, so a refused call logs nothing.
+// What the newer exports share: their first checks, their pixel-type step, the ranges of their
+// by-value parameters (all made before the image is viewed, so a refused call logs nothing), and
+// the replacement of the image by a result computed into a new buffer.
 #pragma once
 
 #include <cmath>
@@ -10,6 +11,16 @@
 #include "frame/frame.h"
 
 namespace ocuvex {
+
+// The first checks, in their order: the four pointers (kNoData), then the handle of an image
+// whose pixels are read (kBadHandle, with its line on standard error); kOk to go on.
+inline int32_t imageRefusal(const char* exportName, const ImageRef& image) {
+  if (!image.complete()) return kNoData;
+  return checkReadable(exportName, image) ? int32_t{kOk} : int32_t{kBadHandle};
+}
+
+// The five types, for an export that takes them all.
+constexpr std::initializer_list<PixelType> kAllTypes = {0, 2, 5, 6, 16};
 
 // The type step of an export that takes the types in `taken`: kBadPixelType for a value outside
 // the five, kUnsupportedType for one of the five it does not take, else kOk.
@@ -52,5 +63,22 @@ inline bool hasPixels(const ImageRef& image) {
 
 // The interpolation codes of the geometric exports: nearest, bilinear, bicubic, area, Lanczos.
 inline bool warpInterpolation(int32_t code) { return within(code, 0, 4); }
+
+// The size of the host image as its four values give it.
+inline cv::Size sizeOf(const ImageRef& image) { return cv::Size(*image.width, *image.height); }
+
+// The work of a preparing export once its checks have passed: an image without pixels gives
+// kNoData (nothing logged); otherwise the image is viewed, compute(view, out) writes the result
+// into a new buffer of `size` and `type`, and that buffer replaces the host's (the write-back's
+// statuses and lines). An error inside becomes kError with the host's image as it was.
+template <class Compute>
+int32_t replaceImage(const ImageRef& image, cv::Size size, int type, Compute&& compute) {
+  if (!hasPixels(image)) return kNoData;
+  return guarded([&] {
+    const cv::Mat view = wrapImage(image);
+    return computeResult(image, size.height, size.width, type,
+                         [&](cv::Mat& out) { compute(view, out); });
+  });
+}
 
 }  // namespace ocuvex

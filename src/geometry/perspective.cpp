@@ -44,24 +44,20 @@ int32_t warpPerspective(ImageHandle* handle, int32_t* width, int32_t* height, Pi
                         const double* sourceCorners, const double* targetCorners,
                         int32_t targetWidth, int32_t targetHeight, int32_t interpolation) {
   const ImageRef image{handle, width, height, type};
-  if (!image.complete() || !sourceCorners || !targetCorners) return kNoData;
-  if (!checkReadable("warpPerspective", image)) return kBadHandle;
-  const int32_t typeStatus = typeRefusal(*type, {0, 2, 5, 6, 16});
-  if (typeStatus != kOk) return typeStatus;
+  if (!sourceCorners || !targetCorners) return kNoData;
+  if (const int32_t refused = imageRefusal("warpPerspective", image)) return refused;
+  if (const int32_t refused = typeRefusal(*type, kAllTypes)) return refused;
   if (targetWidth < 1 || targetHeight < 1) return kBadParameter;
   if (!warpInterpolation(interpolation)) return kBadParameter;
   Corners source, target;
   if (!readCorners(sourceCorners, source) || !readCorners(targetCorners, target) ||
       threeInLine(source) || threeInLine(target))
     return kBadParameter;
-  if (!hasPixels(image)) return kNoData;
-  return guarded([&] {
-    const cv::Mat view = wrapImage(image);
+  const cv::Size size(targetWidth, targetHeight);
+  return replaceImage(image, size, *type, [&](const cv::Mat& view, cv::Mat& out) {
     const cv::Mat transform = cv::getPerspectiveTransform(source.data(), target.data());
-    return computeResult(image, targetHeight, targetWidth, view.type(), [&](cv::Mat& out) {
-      cv::warpPerspective(view, out, transform, cv::Size(targetWidth, targetHeight), interpolation,
-                          cv::BORDER_CONSTANT, cv::Scalar());
-    });
+    cv::warpPerspective(view, out, transform, size, interpolation, cv::BORDER_CONSTANT,
+                        cv::Scalar());
   });
 }
 

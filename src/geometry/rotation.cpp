@@ -35,60 +35,50 @@ int32_t rotateImage(ImageHandle* handle, int32_t* width, int32_t* height, PixelT
                     double angle, double centreX, double centreY, double scale,
                     int32_t interpolation, int32_t wholeImage) {
   const ImageRef image{handle, width, height, type};
-  if (!image.complete()) return kNoData;
-  if (!checkReadable("rotateImage", image)) return kBadHandle;
-  const int32_t typeStatus = typeRefusal(*type, {0, 2, 5, 6, 16});
-  if (typeStatus != kOk) return typeStatus;
+  if (const int32_t refused = imageRefusal("rotateImage", image)) return refused;
+  if (const int32_t refused = typeRefusal(*type, kAllTypes)) return refused;
   if (!finiteNumber(scale) || !(scale > 0)) return kBadParameter;
   if (!warpInterpolation(interpolation)) return kBadParameter;
   if (!finiteNumber(angle) || (wholeImage == 0 && (!floatNumber(centreX) || !floatNumber(centreY))))
     return kBadParameter;
-  if (!hasPixels(image)) return kNoData;
-  return guarded([&] {
-    const cv::Mat view = wrapImage(image);
-    cv::Size size = view.size();
-    cv::Mat turn;
-    if (wholeImage == 0) {
-      turn = cv::getRotationMatrix2D(
-          cv::Point2f(static_cast<float>(centreX), static_cast<float>(centreY)), angle, scale);
-    } else {
-      const double w = view.cols, h = view.rows, a = angle * CV_PI / 180;
-      const double c = std::abs(std::cos(a)), s = std::abs(std::sin(a));
-      const int64_t W = wholeSide(scale * (w * c + h * s)), H = wholeSide(scale * (w * s + h * c));
-      if (W < 0 || H < 0) return int32_t{kBadSizeOrMemory};
-      turn = cv::getRotationMatrix2D(
-          cv::Point2f(static_cast<float>((w - 1) / 2), static_cast<float>((h - 1) / 2)), angle,
-          scale);
-      // The turned image's centre moves to the centre of the whole result.
-      turn.at<double>(0, 2) += (W - 1) / 2.0 - (w - 1) / 2;
-      turn.at<double>(1, 2) += (H - 1) / 2.0 - (h - 1) / 2;
-      size = cv::Size(static_cast<int>(W), static_cast<int>(H));
-    }
-    return computeResult(image, size.height, size.width, view.type(), [&](cv::Mat& out) {
-      cv::warpAffine(view, out, turn, size, interpolation, cv::BORDER_CONSTANT, cv::Scalar());
-    });
+  // The whole image's size and the shift of its centre; the same size otherwise.
+  const cv::Size given = sizeOf(image);
+  cv::Size size = given;
+  cv::Point2d centre(centreX, centreY), shift;
+  if (wholeImage != 0) {
+    const double w = given.width, h = given.height, a = angle * CV_PI / 180;
+    const double c = std::abs(std::cos(a)), s = std::abs(std::sin(a));
+    const int64_t W = wholeSide(scale * (w * c + h * s)), H = wholeSide(scale * (w * s + h * c));
+    if (hasPixels(image) && (W < 0 || H < 0)) return kBadSizeOrMemory;
+    centre = cv::Point2d((w - 1) / 2, (h - 1) / 2);
+    shift = cv::Point2d((W - 1) / 2.0 - centre.x, (H - 1) / 2.0 - centre.y);
+    size = cv::Size(static_cast<int>(W), static_cast<int>(H));
+  }
+  return replaceImage(image, size, *type, [&](const cv::Mat& view, cv::Mat& out) {
+    cv::Mat turn = cv::getRotationMatrix2D(
+        cv::Point2f(static_cast<float>(centre.x), static_cast<float>(centre.y)), angle, scale);
+    turn.at<double>(0, 2) += shift.x;
+    turn.at<double>(1, 2) += shift.y;
+    cv::warpAffine(view, out, turn, size, interpolation, cv::BORDER_CONSTANT, cv::Scalar());
   });
 }
 
 int32_t flipImage(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type,
                   int32_t mode) {
   const ImageRef image{handle, width, height, type};
-  if (!image.complete()) return kNoData;
-  if (!checkReadable("flipImage", image)) return kBadHandle;
-  const int32_t typeStatus = typeRefusal(*type, {0, 2, 5, 6, 16});
-  if (typeStatus != kOk) return typeStatus;
+  if (const int32_t refused = imageRefusal("flipImage", image)) return refused;
+  if (const int32_t refused = typeRefusal(*type, kAllTypes)) return refused;
   if (!within(mode, OCUVEX_FLIP_HORIZONTAL, OCUVEX_FLIP_ROTATE_270)) return kBadParameter;
-  if (!hasPixels(image)) return kNoData;
-  return guarded([&] {
-    const cv::Mat view = wrapImage(image);
-    if (mode <= OCUVEX_FLIP_BOTH)
-      return computeResult(image, view.rows, view.cols, view.type(),
-                           [&](cv::Mat& out) { cv::flip(view, out, kFlipCodes[mode]); });
-    const bool quarter = mode != OCUVEX_FLIP_ROTATE_180;
-    return computeResult(
-        image, quarter ? view.cols : view.rows, quarter ? view.rows : view.cols, view.type(),
-        [&](cv::Mat& out) { cv::rotate(view, out, kRotateCodes[mode - OCUVEX_FLIP_ROTATE_90]); });
-  });
+  if (mode <= OCUVEX_FLIP_BOTH)
+    return replaceImage(image, sizeOf(image), *type, [&](const cv::Mat& view, cv::Mat& out) {
+      cv::flip(view, out, kFlipCodes[mode]);
+    });
+  const cv::Size size = sizeOf(image);
+  const bool quarter = mode != OCUVEX_FLIP_ROTATE_180;
+  return replaceImage(image, quarter ? cv::Size(size.height, size.width) : size, *type,
+                      [&](const cv::Mat& view, cv::Mat& out) {
+                        cv::rotate(view, out, kRotateCodes[mode - OCUVEX_FLIP_ROTATE_90]);
+                      });
 }
 
 }  // extern "C"

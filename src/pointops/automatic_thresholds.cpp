@@ -23,42 +23,33 @@ extern "C" {
 int32_t autoThreshold(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type,
                       int32_t method, int32_t invert, double* level) {
   const ImageRef image{handle, width, height, type};
-  if (!image.complete() || !level) return kNoData;
-  if (!checkReadable("autoThreshold", image)) return kBadHandle;
-  const int32_t typeStatus = typeRefusal(*type, {OCUVEX_GREY8});
-  if (typeStatus != kOk) return typeStatus;
+  if (!level) return kNoData;
+  if (const int32_t refused = imageRefusal("autoThreshold", image)) return refused;
+  if (const int32_t refused = typeRefusal(*type, {OCUVEX_GREY8})) return refused;
   if (method != OCUVEX_THRESH_OTSU && method != OCUVEX_THRESH_TRIANGLE) return kBadParameter;
   const int automatic = method == OCUVEX_THRESH_OTSU ? cv::THRESH_OTSU : cv::THRESH_TRIANGLE;
-  if (!hasPixels(image)) return kNoData;
-  return guarded([&] {
-    const cv::Mat view = wrapImage(image);
-    double chosen = 0;
-    const int32_t status = computeResult(image, view.rows, view.cols, CV_8UC1, [&](cv::Mat& out) {
-      chosen = cv::threshold(view, out, 0, 255, binaryType(invert) | automatic);
-    });
-    if (status == kOk) *level = chosen;
-    return status;
-  });
+  double chosen = 0;
+  const int32_t status =
+      replaceImage(image, sizeOf(image), CV_8UC1, [&](const cv::Mat& view, cv::Mat& out) {
+        chosen = cv::threshold(view, out, 0, 255, binaryType(invert) | automatic);
+      });
+  // The level goes out with the image only.
+  if (status == kOk) *level = chosen;
+  return status;
 }
 
 int32_t adaptiveThreshold(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type,
                           int32_t method, int32_t blockSize, double offset, int32_t invert) {
   const ImageRef image{handle, width, height, type};
-  if (!image.complete()) return kNoData;
-  if (!checkReadable("adaptiveThreshold", image)) return kBadHandle;
-  const int32_t typeStatus = typeRefusal(*type, {OCUVEX_GREY8});
-  if (typeStatus != kOk) return typeStatus;
+  if (const int32_t refused = imageRefusal("adaptiveThreshold", image)) return refused;
+  if (const int32_t refused = typeRefusal(*type, {OCUVEX_GREY8})) return refused;
   if (method != cv::ADAPTIVE_THRESH_MEAN_C && method != cv::ADAPTIVE_THRESH_GAUSSIAN_C)
     return kBadParameter;
   if (!oddWithin(blockSize, 3, 255)) return kBadParameter;
   if (!finiteNumber(offset)) return kBadParameter;
-  if (!hasPixels(image)) return kNoData;
-  return guarded([&] {
-    const cv::Mat view = wrapImage(image);
-    return computeResult(image, view.rows, view.cols, CV_8UC1, [&](cv::Mat& out) {
-      cv::adaptiveThreshold(view, out, 255, method, binaryType(invert), blockSize,
-                            tableOffset(offset));
-    });
+  return replaceImage(image, sizeOf(image), CV_8UC1, [&](const cv::Mat& view, cv::Mat& out) {
+    cv::adaptiveThreshold(view, out, 255, method, binaryType(invert), blockSize,
+                          tableOffset(offset));
   });
 }
 

@@ -41,18 +41,14 @@ extern "C" {
 int32_t convertColor(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type,
                      int32_t code) {
   const ImageRef image{handle, width, height, type};
-  if (!image.complete()) return kNoData;
-  if (!checkReadable("convertColor", image)) return kBadHandle;
+  if (const int32_t refused = imageRefusal("convertColor", image)) return refused;
   if (!isBufferType(*type)) return kBadPixelType;
+  // The type is checked against the code's source where the code is known.
   const Conversion* conversion = conversionOf(code);
   if (conversion && *type != conversion->source) return kUnsupportedType;
   if (!conversion) return kBadParameter;
-  if (!hasPixels(image)) return kNoData;
-  return guarded([&] {
-    const cv::Mat view = wrapImage(image);
-    return computeResult(image, view.rows, view.cols, conversion->target,
-                         [&](cv::Mat& out) { cv::cvtColor(view, out, code); });
-  });
+  return replaceImage(image, sizeOf(image), conversion->target,
+                      [&](const cv::Mat& view, cv::Mat& out) { cv::cvtColor(view, out, code); });
 }
 
 }  // extern "C"

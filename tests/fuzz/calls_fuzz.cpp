@@ -133,7 +133,7 @@ bool affordable(int64_t width, int64_t height, int32_t type) {
 }
 
 bool knownStatus(int32_t status) {
-  return (status >= -1 && status <= 17) || status == 19 || status == 20;
+  return (status >= -1 && status <= 17) || (status >= 19 && status <= 22);
 }
 
 // Export calls made by this process, reported when it ends.
@@ -734,7 +734,158 @@ class Host {
         });
         return;
       }
+      case 45: return prepareCall(a, b);
       default: return setValuesCall(a);
+    }
+  }
+
+  // A parameter of the image-preparing exports: mostly one near their ranges, now and then any.
+  int32_t smallOrAny(int32_t span) {
+    return in_.chance(3) ? in_.integer() : static_cast<int32_t>(in_.byte() % span) - 1;
+  }
+  double realOrSmall() { return in_.chance(2) ? in_.real() : (in_.byte() % 64) / 4.0 - 2; }
+
+  // Work beyond what the harness affords is not asked for; requests the export refuses still are.
+  bool cheapKernel(const Slot& s, int64_t kw, int64_t kh, int64_t times) const {
+    if (kw < 1 || kh < 1 || kw > 255 || kh > 255 || times < 1 || times > 100) return true;
+    return imageBytes(s.width, s.height, 0) * kw * kh * times <= (int64_t{1} << 26);
+  }
+  // A separable filter or a median: its cost grows with the kernel's sides (a side of 0, worked
+  // out from a sigma, may come to 255).
+  bool cheapSides(const Slot& s, int64_t first, int64_t second) const {
+    const auto cost = [](int64_t side) {
+      return side == 0 ? 255 : side >= 1 && side <= 255 ? side : 0;
+    };
+    return imageBytes(s.width, s.height, 0) * (cost(first) + cost(second)) <= (int64_t{1} << 25);
+  }
+
+  // The exports that prepare an image and the geometric ones, with parameters as wild as the
+  // others'.
+  void prepareCall(int a, int b) {
+    Slot& A = images_[a];
+    Ref r = ref(a);
+    switch (in_.byte() % 15) {
+      case 0: {
+        const int32_t op = smallOrAny(9), shape = smallOrAny(4), kw = smallOrAny(12),
+                      kh = smallOrAny(12), times = smallOrAny(4);
+        if (!cheapKernel(A, kw, kh, times)) return;
+        call("morphology",
+             [&] { return morphology(r.h, r.w, r.ht, r.t, op, shape, kw, kh, times); });
+        return;
+      }
+      case 1: {
+        static const int32_t codes[] = {4, 6, 8, 36, 38, 40, 44, 52, 54, 56, 60, 7, -1, 1000};
+        const int32_t code = in_.chance(4) ? in_.integer() : in_.pick(codes);
+        if (!affordable(A.width, A.height, 16)) return;
+        call("convertColor", [&] { return convertColor(r.h, r.w, r.ht, r.t, code); });
+        return;
+      }
+      case 2: {
+        const int32_t kw = smallOrAny(12), kh = smallOrAny(12);
+        const double sx = realOrSmall(), sy = realOrSmall();
+        if (!cheapSides(A, kw, kh)) return;
+        call("gaussianBlur", [&] { return gaussianBlur(r.h, r.w, r.ht, r.t, kw, kh, sx, sy); });
+        return;
+      }
+      case 3: {
+        const int32_t size = smallOrAny(12);
+        if (!cheapSides(A, size, size)) return;
+        call("medianBlur", [&] { return medianBlur(r.h, r.w, r.ht, r.t, size); });
+        return;
+      }
+      case 4: {
+        const int32_t dx = smallOrAny(4), dy = smallOrAny(4), size = smallOrAny(9);
+        if (!affordable(A.width, A.height, 6)) return;
+        call("sobel", [&] { return sobel(r.h, r.w, r.ht, r.t, dx, dy, size); });
+        return;
+      }
+      case 5: {
+        const int32_t size = smallOrAny(9);
+        if (!affordable(A.width, A.height, 6)) return;
+        call("laplacian", [&] { return laplacian(r.h, r.w, r.ht, r.t, size); });
+        return;
+      }
+      case 6:
+        call("equalizeHistogram", [&] { return equalizeHistogram(r.h, r.w, r.ht, r.t); });
+        return;
+      case 7: {
+        const double clip = realOrSmall();
+        const int32_t tx = smallOrAny(66), ty = smallOrAny(66);
+        call("clahe", [&] { return clahe(r.h, r.w, r.ht, r.t, clip, tx, ty); });
+        return;
+      }
+      case 8: {
+        Ref m = ref(b);
+        if (in_.chance(3)) m = Ref{&zeroMask_.handle, &A.width, &A.height, &zeroMask_.type};
+        const int32_t bins = in_.chance(3) ? in_.integer() : 1 + in_.byte();
+        const double low = realOrSmall(), high = realOrSmall();
+        // The host's array holds the bins it asks for (the harness's largest request included).
+        std::vector<double> counts(bins >= 1 && bins <= 65536 ? bins : 1, -3.0);
+        double* out = maybeNull(counts.data());
+        call("histogram", [&] {
+          return histogram(r.h, r.w, r.ht, r.t, m.h, m.w, m.ht, m.t, bins, low, high, out);
+        });
+        return;
+      }
+      case 9: {
+        const double low = realOrSmall(), high = realOrSmall();
+        call("normalize", [&] { return normalize(r.h, r.w, r.ht, r.t, low, high); });
+        return;
+      }
+      case 10: {
+        const int32_t method = smallOrAny(4), invert = in_.integer();
+        double level = -2;
+        double* out = maybeNull(&level);
+        call("autoThreshold",
+             [&] { return autoThreshold(r.h, r.w, r.ht, r.t, method, invert, out); });
+        return;
+      }
+      case 11: {
+        const int32_t method = smallOrAny(4), block = smallOrAny(12), invert = in_.integer();
+        const double offset = in_.real();
+        if (!cheapSides(A, block, block)) return;
+        call("adaptiveThreshold",
+             [&] { return adaptiveThreshold(r.h, r.w, r.ht, r.t, method, block, offset, invert); });
+        return;
+      }
+      case 12: {
+        const double angle = in_.real(), cx = realOrSmall(), cy = realOrSmall();
+        const double scale = in_.chance(2) ? in_.real() : 0.25 + (in_.byte() % 16) / 4.0;
+        const int32_t interpolation = smallOrAny(7), whole = in_.byte() % 3;
+        if (whole != 0 && std::isfinite(angle) && std::isfinite(scale) && scale > 0) {
+          // The whole turned image's sides, as the export works them out (within a pixel).
+          const double turn = angle * CV_PI / 180;
+          const double c = std::fabs(std::cos(turn)), s = std::fabs(std::sin(turn));
+          const double w = std::fabs(static_cast<double>(A.width)),
+                       h = std::fabs(static_cast<double>(A.height));
+          const double pixels = (scale * (w * c + h * s) + 2) * (scale * (w * s + h * c) + 2);
+          if (pixels * 8 > double(kAffordableBytes) && pixels < double(kInterfaceLimit) * 2) return;
+        }
+        call("rotateImage", [&] {
+          return rotateImage(r.h, r.w, r.ht, r.t, angle, cx, cy, scale, interpolation, whole);
+        });
+        return;
+      }
+      case 13: {
+        double from[8], to[8];
+        for (int i = 0; i < 8; ++i) {
+          from[i] = in_.chance(6) ? in_.real() : in_.byte() % 24;
+          to[i] = in_.chance(6) ? in_.real() : in_.byte() % 24;
+        }
+        int32_t tw = in_.pick(kSizes), th = in_.pick(kSizes);
+        const int32_t interpolation = smallOrAny(7);
+        if (!affordable(tw, th, 6)) return;
+        call("warpPerspective", [&] {
+          return warpPerspective(r.h, r.w, r.ht, r.t, maybeNull(from), maybeNull(to), tw, th,
+                                 interpolation);
+        });
+        return;
+      }
+      default: {
+        const int32_t mode = smallOrAny(8);
+        call("flipImage", [&] { return flipImage(r.h, r.w, r.ht, r.t, mode); });
+        return;
+      }
     }
   }
 
