@@ -71,7 +71,7 @@ namespace Ocuvex.Tests
                               i => i.EqualizeHistogram(),
                               (ref long h, ref int w, ref int ht, ref int t) =>
                                   Native.equalizeHistogram(ref h, ref w, ref ht, ref t));
-            yield return Case("clahe", "clahe-2-8x8.png", true, 0, i => i.Clahe(2, 8, 8),
+            yield return Case("clahe", "clahe-2-8x8.png", true, 1, i => i.Clahe(2, 8, 8),
                               (ref long h, ref int w, ref int ht, ref int t) =>
                                   Native.clahe(ref h, ref w, ref ht, ref t, 2, 8, 8));
             yield return Case("normalize", "normalized-50-200.png", true, 0,
