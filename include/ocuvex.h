@@ -1344,6 +1344,8 @@ OCUVEX_API int32_t OCUVEX_CALL histogram(ImageHandle* handle, int32_t* width, in
  *   20  a refused handle
  *   5   a type value outside the five
  *   21  low above high, or either not a finite number
+ *   21  on types 0, 2 and 16, a bound beyond +-2^30 (OpenCV rounds the stretched values through
+ *       an int, which turns values beyond 2^31 into 0)
  *   2   an image without buffer
  *   4   no memory
  *   0   stretched

@@ -1,5 +1,6 @@
 // Contrast: histogram equalisation, its contrast-limited adaptive form, and stretching to a range.
 #include <algorithm>
+#include <cmath>
 #include <opencv2/imgproc.hpp>
 
 #include "frame/frame.h"
@@ -16,6 +17,12 @@ double effectiveClipLimit(double clipLimit, PixelType type) {
   const double bins = type == OCUVEX_GREY16 ? 65536.0 : 256.0;
   return std::min(clipLimit, bins);
 }
+
+bool isFloat(PixelType type) { return type == OCUVEX_FLOAT32 || type == OCUVEX_FLOAT64; }
+
+// OpenCV rounds an integer type's stretched values through an int, which gives 0 for a value
+// beyond 2^31: with bounds within 2^30 every stretched value stays far inside.
+bool integerBound(double bound) { return std::abs(bound) <= 1073741824.0; }
 
 }  // namespace
 
@@ -49,6 +56,7 @@ int32_t normalize(ImageHandle* handle, int32_t* width, int32_t* height, PixelTyp
   if (const int32_t refused = imageRefusal("normalize", image)) return refused;
   if (const int32_t refused = typeRefusal(*type, kAllTypes)) return refused;
   if (!finiteNumber(low) || !finiteNumber(high) || low > high) return kBadParameter;
+  if (!isFloat(*type) && !(integerBound(low) && integerBound(high))) return kBadParameter;
   return replaceImage(image, sizeOf(image), *type, [&](const cv::Mat& view, cv::Mat& out) {
     cv::normalize(view, out, low, high, cv::NORM_MINMAX);
   });

@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
     TypesAndRanges, Normalize,
     ::testing::Combine(::testing::Values(0, 2, 5, 6, 16),
                        ::testing::Values(std::make_pair(0.0, 255.0), std::make_pair(10.0, 100.5),
-                                         std::make_pair(-1.0, 1.0), std::make_pair(7.0, 7.0))));
+                                         std::make_pair(-1.0, 1.0), std::make_pair(7.0, 7.0),
+                                         std::make_pair(-1e9, 1e9))));
 
 TEST(NormalizeOneValue, AnImageOfOneValueBecomesLow) {
   const cv::Mat flat(4, 6, CV_32FC1, cv::Scalar(3.5));

@@ -139,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Exports, PrepareRefusal, ::testing::Values(
     Refusal{"normalize: low above high", 21, 0, CALL(normalize(REF, 2, 1))},
     Refusal{"normalize: a bound not a number", 21, 5, CALL(normalize(REF, kNaN, 1))},
     Refusal{"normalize: an infinite bound", 21, 16, CALL(normalize(REF, 0, kInf))},
+    Refusal{"normalize: an 8-bit bound beyond 2^30", 21, 0, CALL(normalize(REF, 0, 1e10))},
+    Refusal{"normalize: a colour bound beyond -2^30", 21, 16, CALL(normalize(REF, -2e9, 0))},
 
     Refusal{"autoThreshold: type 2", 22, 2, CALL(autoThreshold(REF, 0, 0, &level))},
     Refusal{"autoThreshold: colour before the method", 22, 16, CALL(autoThreshold(REF, 5, 0, &level))},
