@@ -87,7 +87,10 @@ namespace Ocuvex.Tests
         public void TheNativeLayerDeclaresEveryExportOfTheHeaderAndNoOther()
         {
             var header = HeaderExports();
-            Assert.AreEqual(59, header.Count, "exports found in the header");
+            var script = File.ReadAllText(Paths.Of("src", "ocuvex.map"));
+            var exported = Regex.Matches(script, @"^\s+(\w+);", RegexOptions.Multiline)
+                               .Cast<Match>().Select(m => m.Groups[1].Value);
+            CollectionAssert.AreEquivalent(exported, header.Keys, "the version script's exports");
             CollectionAssert.AreEquivalent(header.Keys, NativeExports().Keys);
         }
 

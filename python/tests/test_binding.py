@@ -46,9 +46,15 @@ def header_exports():
     return exports
 
 
+def exported_names():
+    """The names the library exports, as its version script lists them."""
+    with open(os.path.join(PROJECT_DIR, "src", "ocuvex.map")) as script:
+        return sorted(re.findall(r"^\s+(\w+);", script.read(), re.M))
+
+
 def test_every_export_of_the_header_is_declared_with_its_exact_c_signature():
     exports = header_exports()
-    assert len(exports) == 59
+    assert sorted(exports) == exported_names()
     assert sorted(exports) == sorted(ocuvex.SIGNATURES)
     for name, c_types in exports.items():
         function = getattr(ocuvex.lib, name)
