@@ -91,6 +91,10 @@ namespace Ocuvex.Tests
             var typedefs = Regex.Matches(Header, @"typedef\s+int32_t\s*\(OCUVEX_CALL\s*\*\s*ocuvex_(\w+)_fn\)")
                                .Cast<Match>().Select(m => m.Groups[1].Value);
             CollectionAssert.AreEquivalent(typedefs, header.Keys, "exports found in the header");
+            var script = File.ReadAllText(Paths.Of("src", "ocuvex.map"));
+            var exported = Regex.Matches(script, @"^\s+(\w+);", RegexOptions.Multiline)
+                               .Cast<Match>().Select(m => m.Groups[1].Value);
+            CollectionAssert.AreEquivalent(exported, header.Keys, "the version script's exports");
             CollectionAssert.AreEquivalent(header.Keys, NativeExports().Keys);
         }
 

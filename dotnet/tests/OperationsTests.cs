@@ -14,7 +14,7 @@ namespace Ocuvex.Tests
         public delegate int OneImage(ref long h, ref int w, ref int ht, ref int t);
 
         // The native call on a host's copy of pixels, and its result.
-        static Array Natively(Array pixels, int type, OneImage call)
+        internal static Array Natively(Array pixels, int type, OneImage call)
         {
             using (HostImage host = HostImage.From(pixels, type)) {
                 Assert.AreEqual(0, call(ref host.Handle, ref host.Width, ref host.Height, ref host.Type));
@@ -22,12 +22,12 @@ namespace Ocuvex.Tests
             }
         }
 
-        static Array Reference(string name)
+        internal static Array Reference(string name)
         {
             using (Image image = Image.Read(Paths.Reference(name))) return image.ToArray();
         }
 
-        static byte[,,] Photograph()
+        internal static byte[,,] Photograph()
         {
             using (Image image = Image.Read(Paths.Photograph)) return image.ToArray<byte[,,]>();
         }

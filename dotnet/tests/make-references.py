@@ -59,6 +59,45 @@ with open(path("calibration-left01-06.txt"), "w") as out:
     out.write(" ".join(repr(float(v)) for v in coefficients.ravel()) + "\n")
     out.write(repr(float(error)) + "\n")
 
+# ---- preparing operations ---------------------------------------------------------------------
+cv2.imwrite(path("open-ellipse-5x5.png"),
+            cv2.morphologyEx(grey, cv2.MORPH_OPEN, cv2.getStructuringElement(cv2.MORPH_ELLIPSE, (5, 5))))
+cv2.imwrite(path("gradient-cross-3x5-x2.png"),
+            cv2.morphologyEx(fruits, cv2.MORPH_GRADIENT,
+                             cv2.getStructuringElement(cv2.MORPH_CROSS, (3, 5)), iterations=2))
+cv2.imwrite(path("hsv.png"), cv2.cvtColor(fruits, cv2.COLOR_BGR2HSV))
+cv2.imwrite(path("lab.png"), cv2.cvtColor(fruits, cv2.COLOR_BGR2LAB))
+cv2.imwrite(path("gaussian-7x5-1.5.png"), cv2.GaussianBlur(fruits, (7, 5), 1.5))
+cv2.imwrite(path("median-5.png"), cv2.medianBlur(fruits, 5))
+cv2.imwrite(path("equalized.png"), cv2.equalizeHist(grey))
+cv2.imwrite(path("clahe-2-8x8.png"), cv2.createCLAHE(2.0, (8, 8)).apply(grey))
+cv2.imwrite(path("normalized-50-200.png"), cv2.normalize(grey, None, 50, 200, cv2.NORM_MINMAX))
+cv2.imwrite(path("adaptive-gaussian-11-2.png"),
+            cv2.adaptiveThreshold(grey, 255, cv2.ADAPTIVE_THRESH_GAUSSIAN_C, cv2.THRESH_BINARY, 11, 2))
+otsu_level, otsu = cv2.threshold(grey, 0, 255, cv2.THRESH_BINARY | cv2.THRESH_OTSU)
+triangle_level, triangle = cv2.threshold(grey, 0, 255, cv2.THRESH_BINARY_INV | cv2.THRESH_TRIANGLE)
+cv2.imwrite(path("otsu.png"), otsu)
+cv2.imwrite(path("triangle-inverted.png"), triangle)
+h, w = grey.shape
+rotation = cv2.getRotationMatrix2D(((w - 1) / 2, (h - 1) / 2), 30, 1.0)
+cv2.imwrite(path("rotated-30.png"), cv2.warpAffine(fruits, rotation, (w, h), flags=cv2.INTER_LINEAR))
+skewed = np.float32([[60, 40], [400.5, 75], [450, 390], [30, 420.25]])
+upright = np.float32([[0, 0], [299, 0], [299, 199], [0, 199]])
+cv2.imwrite(path("rectified-300x200.png"),
+            cv2.warpPerspective(fruits, cv2.getPerspectiveTransform(skewed, upright), (300, 200),
+                                flags=cv2.INTER_LINEAR))
+cv2.imwrite(path("turned-90.png"), cv2.rotate(fruits, cv2.ROTATE_90_CLOCKWISE))
+with open(path("prepare-numbers.txt"), "w") as out:
+    out.write("# Otsu's level, the triangle level, then the 32-bin histogram of grey.png over [0, 256)\n")
+    out.write(repr(float(otsu_level)) + "\n" + repr(float(triangle_level)) + "\n")
+    counts = cv2.calcHist([grey], [0], None, [32], [0, 256]).ravel()
+    out.write(" ".join(repr(float(c)) for c in counts) + "\n")
+
+# Gradients into floats, of a small grid the tests make the same way: (y * 40 + x * 5) % 256 of
+# 24 lines of 32, as raw little-endian float32.
+grid = ((np.arange(24)[:, None] * 40 + np.arange(32)[None, :] * 5) % 256).astype(np.uint8)
+cv2.Sobel(grid, cv2.CV_32F, 1, 0, ksize=3).astype("<f4").tofile(path("sobel-1-0-3.f32"))
+cv2.Laplacian(grid, cv2.CV_32F, ksize=5).astype("<f4").tofile(path("laplacian-5.f32"))
 # ---- locate, measure and show ----------------------------------------------------------------
 
 

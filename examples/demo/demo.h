@@ -71,6 +71,10 @@ DemoCard* demo_result(Demo* demo, const char* name, const char* call, int32_t st
 DemoCard* demo_card(Demo* demo, const char* picture, const char* call, int32_t status,
                     const char* note, const char* link);
 
+/* Reads the current picture into a fresh image of the host (which it replaces), as colour
+ * (type 16) or grey (type 0); the status of the first call that failed, else 0. */
+int32_t demo_load(Demo* demo, HostImage* image, int grey);
+
 /* Writes index.html: one card per result, grouped by section; 0 when it cannot be written. */
 int demo_write_index(const Demo* demo, const char* path);
 
@@ -80,6 +84,7 @@ int demo_make_folder(const char* path);
 /* The steps, one per family of exports. */
 void demo_frame(Demo* demo);
 void demo_pointops(Demo* demo);
+void demo_prepare(Demo* demo);
 void demo_regions(Demo* demo);
 void demo_measure(Demo* demo);
 void demo_io(Demo* demo);

@@ -185,6 +185,7 @@ int main(int argc, char** argv) {
     demo.picture = pictures[i];
     demo.label = label;
     demo_pointops(&demo);
+    demo_prepare(&demo);
     demo_io(&demo);
   }
   demo.label = "regions";

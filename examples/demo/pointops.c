@@ -6,8 +6,7 @@
 
 #include "demo.h"
 
-/* The picture as a fresh image of the host: colour (type 16) or grey (type 0). */
-static int32_t load(Demo* demo, HostImage* image, int grey) {
+int32_t demo_load(Demo* demo, HostImage* image, int grey) {
   BIND(demo, readImage);
   BIND(demo, typeCast);
   int32_t status = readImage(REF(*image), demo->picture);
@@ -57,23 +56,23 @@ void demo_pointops(Demo* demo) {
   HostImage colour = {0, 0, 0, 0}, grey = {0, 0, 0, 0}, smooth = {0, 0, 0, 0};
   HostImage work = {0, 0, 0, 0};
   int32_t status =
-      demo_report(demo, "readImage(picture) and typeCast(16)", load(demo, &colour, 0), 0);
+      demo_report(demo, "readImage(picture) and typeCast(16)", demo_load(demo, &colour, 0), 0);
   if (status != 0) return;
   demo_result(demo, "picture", "readImage(&h, &w, &ht, &t, picture)", status, &colour,
               "the input picture, read by the library");
-  status = demo_report(demo, "readImage(picture) and typeCast(0)", load(demo, &grey, 1), 0);
+  status = demo_report(demo, "readImage(picture) and typeCast(0)", demo_load(demo, &grey, 1), 0);
   demo_result(demo, "grey", "typeCast(&h, &w, &ht, &t, 0)", status, &grey,
               "three channels to one through OpenCV's grey weights");
 
   /* Arithmetic on the grey picture, each step saturated on its own. */
-  load(demo, &work, 1);
+  demo_load(demo, &work, 1);
   status = demo_report(demo, "addImages(grey, none, 60)",
                        addImages(REF(work), NULL, NULL, NULL, NULL, 60), 0);
   demo_result(demo, "add", "addImages(grey, NULL, 60)", status, &work, "brighter by 60, saturated");
-  load(demo, &smooth, 1);
+  demo_load(demo, &smooth, 1);
   status = demo_report(demo, "blur(grey copy, 15, 15)", blur(REF(smooth), 15, 15), 0);
   demo_result(demo, "blur-grey", "blur(grey, 15, 15)", status, &smooth, "box blur in place");
-  load(demo, &work, 1);
+  demo_load(demo, &work, 1);
   status = demo_report(demo, "subtractImages(grey, blurred grey, 0)",
                        subtractImages(REF(work), REF(smooth), 0), 0);
   demo_result(demo, "subtract", "subtractImages(grey, blurred, 0)", status, &work,
@@ -82,7 +81,7 @@ void demo_pointops(Demo* demo) {
                        multiplyImages(REF(work), NULL, NULL, NULL, NULL, 4), 0);
   demo_result(demo, "multiply", "multiplyImages(difference, NULL, 4)", status, &work,
               "the details four times stronger");
-  load(demo, &work, 1);
+  demo_load(demo, &work, 1);
   status = demo_report(demo, "divideImages(grey, none, 2)",
                        divideImages(REF(work), NULL, NULL, NULL, NULL, 2), 0);
   demo_result(demo, "divide", "divideImages(grey, NULL, 2)", status, &work, "half as bright");
@@ -91,12 +90,12 @@ void demo_pointops(Demo* demo) {
 
   /* Blending, tint, invert, threshold. */
   HostImage noise = {0, 0, 0, 0};
-  load(demo, &noise, 0);
+  demo_load(demo, &noise, 0);
   status = demo_report(demo, "gaussianNoise(colour copy, 128, 60)",
                        gaussianNoise(REF(noise), 128, 60), 0);
   demo_result(demo, "noise-colour", "gaussianNoise(colour, 128, 60)", status, &noise,
               "every channel an independent normal draw");
-  load(demo, &work, 0);
+  demo_load(demo, &work, 0);
   status = demo_report(demo, "overlayImages(picture 0.7, noise 0.3)",
                        overlayImages(REF(work), 0.7, REF(noise), 0.3), 0);
   demo_result(demo, "overlay", "overlayImages(picture, 0.7, noise, 0.3)", status, &work,
@@ -105,30 +104,30 @@ void demo_pointops(Demo* demo) {
               overlayImages(REF(work), 1.5, REF(noise), 0.5), 11);
   static const char* const colours[] = {"red", "green", "blue", "cyan", "magenta", "yellow"};
   for (int32_t tint = 0; tint < 6; tint += 3) {
-    load(demo, &work, 0);
+    demo_load(demo, &work, 0);
     snprintf(call, sizeof call, "tintImage(picture, %d)", (int)tint);
     status = demo_report(demo, call, tintImage(REF(work), tint), 0);
     char name[32];
     snprintf(name, sizeof name, "tint-%s", colours[tint]);
     demo_result(demo, name, call, status, &work, colours[tint]);
   }
-  load(demo, &work, 0);
+  demo_load(demo, &work, 0);
   status = demo_report(demo, "invert(picture)", invert(REF(work)), 0);
   demo_result(demo, "invert", "invert(picture)", status, &work, "255 - v per channel");
-  load(demo, &work, 1);
+  demo_load(demo, &work, 1);
   status = demo_report(demo, "threshold(grey, 100, 180)", threshold(REF(work), 100, 180), 0);
   demo_result(demo, "threshold", "threshold(grey, 100, 180)", status, &work,
               "255 where 100 <= v <= 180");
 
   /* Filters. */
-  load(demo, &work, 0);
+  demo_load(demo, &work, 0);
   status = demo_report(demo, "blur(picture, 9, 9)", blur(REF(work), 9, 9), 0);
   demo_result(demo, "blur", "blur(picture, 9, 9)", status, &work, "box blur, in place");
   demo_report(demo, "blur(0, 5) refused", blur(REF(work), 0, 5), 1);
-  load(demo, &work, 0);
+  demo_load(demo, &work, 0);
   status = demo_report(demo, "canny(picture, 50, 150)", canny(REF(work), 50, 150), 0);
   demo_result(demo, "canny", "canny(picture, 50, 150)", status, &work, "edges of the grey picture");
-  load(demo, &work, 0);
+  demo_load(demo, &work, 0);
   const int32_t half_width = work.width / 2, half_height = work.height / 2;
   status = demo_report(demo, "resize(half size, bicubic)",
                        resize(REF(work), &half_width, &half_height, 2), 0);
@@ -136,7 +135,7 @@ void demo_pointops(Demo* demo) {
   demo_result(demo, "resize", call, status, &work, "half the size, bicubic");
 
   /* Noise images and inpainting. */
-  load(demo, &work, 1);
+  demo_load(demo, &work, 1);
   status =
       demo_report(demo, "saltPepperNoise(grey, 0, 255)", saltPepperNoise(REF(work), 0, 255), 0);
   demo_result(demo, "salt-pepper", "saltPepperNoise(grey, 0, 255)", status, &work,

@@ -74,6 +74,22 @@ SIGNATURES = {
     "calibrateCamera": [c_int32, c_char_p, c_char_p, c_int32, c_int32, DOUBLE_P, DOUBLE_P,
                         DOUBLE_P, c_int32, c_int32, c_int32, c_int32, c_int32, c_int32],
     "undistort": IMAGE_REF + [DOUBLE_P, DOUBLE_P],
+    # prepare: morphology, colour, smoothing, gradients, histograms, thresholds, geometry
+    "morphology": IMAGE_REF + [c_int32] * 5,
+    "convertColor": IMAGE_REF + [c_int32],
+    "gaussianBlur": IMAGE_REF + [c_int32, c_int32, c_double, c_double],
+    "medianBlur": IMAGE_REF + [c_int32],
+    "sobel": IMAGE_REF + [c_int32, c_int32, c_int32],
+    "laplacian": IMAGE_REF + [c_int32],
+    "equalizeHistogram": IMAGE_REF,
+    "clahe": IMAGE_REF + [c_double, c_int32, c_int32],
+    "histogram": IMAGE_REF + IMAGE_REF + [c_int32, c_double, c_double, DOUBLE_P],
+    "normalize": IMAGE_REF + [c_double, c_double],
+    "autoThreshold": IMAGE_REF + [c_int32, c_int32, DOUBLE_P],
+    "adaptiveThreshold": IMAGE_REF + [c_int32, c_int32, c_double, c_int32],
+    "rotateImage": IMAGE_REF + [c_double, c_double, c_double, c_double, c_int32, c_int32],
+    "warpPerspective": IMAGE_REF + [DOUBLE_P, DOUBLE_P, c_int32, c_int32, c_int32],
+    "flipImage": IMAGE_REF + [c_int32],
 }
 
 

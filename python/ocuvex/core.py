@@ -265,6 +265,116 @@ class Image:
         _call("inpaint", *self._ref(), *mask._ref(), radius, method)
         return self
 
+    # ---- prepare: morphology, colour, smoothing, gradients, contrast, thresholds, geometry ----
+
+    def morphology(self, operation, shape=0, kernel_width=3, kernel_height=None, iterations=1):
+        """OpenCV's morphologyEx with a structuring element of shape (MORPH_SHAPE_RECT 0, _CROSS 1,
+        _ELLIPSE 2)
+        and kernel_width x kernel_height (1..255, height as the width when None), anchored at its
+        centre, iterations times (1..100); operation MORPH_ERODE 0 ... MORPH_HITMISS 7 (OpenCV's
+        numbers; MORPH_HITMISS on type 0 only)."""
+        kernel_height = kernel_width if kernel_height is None else kernel_height
+        _call("morphology", *self._ref(), operation, shape, kernel_width, kernel_height,
+              iterations)
+        return self
+
+    def convert_color(self, code):
+        """cvtColor with the conversion code (COLOR_BGR_TO_HSV, ...: OpenCV's numbers); the image
+        must be of the code's source type (16, or 0 for COLOR_GREY_TO_BGR)."""
+        _call("convertColor", *self._ref(), code)
+        return self
+
+    def gaussian_blur(self, kernel_width, kernel_height=None, sigma_x=0.0, sigma_y=0.0):
+        """GaussianBlur: sides odd 1..255 or 0 (then worked out from sigma); a sigma of 0 is
+        worked out from the side, sigma_y 0 takes sigma_x."""
+        kernel_height = kernel_width if kernel_height is None else kernel_height
+        _call("gaussianBlur", *self._ref(), kernel_width, kernel_height, sigma_x, sigma_y)
+        return self
+
+    def median_blur(self, kernel_size):
+        """medianBlur with an odd kernel_size 3..255 (types 2 and 5: 3 or 5 only)."""
+        _call("medianBlur", *self._ref(), kernel_size)
+        return self
+
+    def sobel(self, dx, dy, kernel_size=3):
+        """Sobel derivative of orders dx, dy (0..2, not both 0) into a float32 image (float64
+        from float64); kernel_size 1, 3, 5 or 7, or KERNEL_SCHARR -1 (dx + dy = 1). A colour
+        image raises MultiChannelError."""
+        _call("sobel", *self._ref(), dx, dy, kernel_size)
+        return self
+
+    def laplacian(self, kernel_size=1):
+        """Laplacian (kernel_size 1, 3, 5 or 7) into a float32 image (float64 from float64)."""
+        _call("laplacian", *self._ref(), kernel_size)
+        return self
+
+    def equalize_histogram(self):
+        """equalizeHist of a type-0 image."""
+        _call("equalizeHistogram", *self._ref())
+        return self
+
+    def clahe(self, clip_limit=40.0, tiles_x=8, tiles_y=8):
+        """Contrast-limited adaptive histogram equalisation of a type-0 or type-2 image; OpenCV's
+        defaults are clip limit 40 and 8 x 8 tiles."""
+        _call("clahe", *self._ref(), clip_limit, tiles_x, tiles_y)
+        return self
+
+    def histogram(self, bins=256, low=0.0, high=256.0, mask=None):
+        """calcHist of a one-channel image: counts of bins uniform bins over [low, high), where
+        mask (an Image) is non-zero or over the whole image; a float64 array of bins counts. The
+        image is not changed."""
+        mask = mask if mask is not None else Image()
+        counts = np.zeros(max(int(bins), 1), dtype=np.float64)
+        _call("histogram", *self._ref(), *mask._ref(), bins, low, high,
+              counts.ctypes.data_as(_native.DOUBLE_P))
+        return counts
+
+    def normalize(self, low=0.0, high=255.0):
+        """normalize with NORM_MINMAX onto [low, high], keeping the pixel type."""
+        _call("normalize", *self._ref(), low, high)
+        return self
+
+    def auto_threshold(self, method=THRESH_OTSU, invert=False):
+        """Threshold a type-0 image at the level Otsu's (THRESH_OTSU) or the triangle
+        (THRESH_TRIANGLE) method chooses: 255 above it, else 0 (the other way round with invert).
+        Returns the level; the image becomes the mask."""
+        level = c_double(0)
+        _call("autoThreshold", *self._ref(), method, int(invert), byref(level))
+        return level.value
+
+    def adaptive_threshold(self, method, block_size, offset, invert=False):
+        """adaptiveThreshold of a type-0 image with max 255: method ADAPTIVE_MEAN_C 0 or
+        ADAPTIVE_GAUSSIAN_C 1, an odd block_size 3..255, offset subtracted from the local mean."""
+        _call("adaptiveThreshold", *self._ref(), method, block_size, offset, int(invert))
+        return self
+
+    def rotate(self, angle, centre_x=None, centre_y=None, scale=1.0, interpolation=BILINEAR,
+               whole_image=False):
+        """Rotate by angle degrees (counter-clockwise) about (centre_x, centre_y), the image's
+        centre when None, and scale (getRotationMatrix2D, warpAffine, border 0). whole_image
+        turns it about its own centre into an image large enough for all of it."""
+        centre_x = (self.width - 1) / 2 if centre_x is None else centre_x
+        centre_y = (self.height - 1) / 2 if centre_y is None else centre_y
+        _call("rotateImage", *self._ref(), angle, centre_x, centre_y, scale, interpolation,
+              int(whole_image))
+        return self
+
+    def warp_perspective(self, source_corners, target_corners, width, height,
+                         interpolation=BILINEAR):
+        """Map four source corners onto four target corners (each four (x, y) pairs) into a new
+        width x height image (getPerspectiveTransform, warpPerspective, border 0)."""
+        source = np.ascontiguousarray(source_corners, dtype=np.float64).reshape(8)
+        target = np.ascontiguousarray(target_corners, dtype=np.float64).reshape(8)
+        _call("warpPerspective", *self._ref(), source.ctypes.data_as(_native.DOUBLE_P),
+              target.ctypes.data_as(_native.DOUBLE_P), width, height, interpolation)
+        return self
+
+    def flip(self, mode):
+        """FLIP_HORIZONTAL 0 (left and right), FLIP_VERTICAL 1, FLIP_BOTH 2, or a turn clockwise:
+        FLIP_ROTATE_90 3, FLIP_ROTATE_180 4, FLIP_ROTATE_270 5."""
+        _call("flipImage", *self._ref(), mode)
+        return self
+
     # ---- regions ---------------------------------------------------------------------------
 
     def crop(self, x1, y1, x2, y2):

@@ -46,6 +46,12 @@ def header_exports():
     return exports
 
 
+def exported_names():
+    """The names the library exports, as its version script lists them."""
+    with open(os.path.join(PROJECT_DIR, "src", "ocuvex.map")) as script:
+        return sorted(re.findall(r"^\s+(\w+);", script.read(), re.M))
+
+
 def test_every_export_of_the_header_is_declared_with_its_exact_c_signature():
     exports = header_exports()
     with open(os.path.join(PROJECT_DIR, "include", "ocuvex.h")) as header:
@@ -53,6 +59,7 @@ def test_every_export_of_the_header_is_declared_with_its_exact_c_signature():
                               header.read())
     # Every declaration was read: each export has its function-pointer type.
     assert sorted(exports) == sorted(typedefs)
+    assert sorted(exports) == exported_names()
     assert sorted(exports) == sorted(ocuvex.SIGNATURES)
     for name, c_types in exports.items():
         function = getattr(ocuvex.lib, name)
