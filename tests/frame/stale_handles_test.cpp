@@ -105,9 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
         CASE(adaptiveThreshold, adaptiveThreshold(h, w, ht, t, 0, 3, 0, 0)),
         CASE(rotateImage, rotateImage(h, w, ht, t, 30, 1, 1, 1, 1, 0)),
         CASE(warpPerspective, warpPerspective(h, w, ht, t, quad, quad, 2, 2, 1)),
-        CASE(flipImage, flipImage(h, w, ht, t, 0)),
-        CASE(getValues, getValues(h, w, ht, t, d)), CASE(typeCast, typeCast(h, w, ht, t, 5)),
-        CASE(setValues, setValues(h, w, ht, t, d)), CASE(freeMemory, freeMemory(h))));
+        CASE(flipImage, flipImage(h, w, ht, t, 0)), CASE(getValues, getValues(h, w, ht, t, d)),
+        CASE(typeCast, typeCast(h, w, ht, t, 5)), CASE(setValues, setValues(h, w, ht, t, d)),
+        CASE(freeMemory, freeMemory(h))));
 
 TEST(StaleStream, ClosedStreamAndWriterHandlesAreRefused) {
   const std::string video = host::dataPath("io/tree.avi");
