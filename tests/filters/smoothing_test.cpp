@@ -42,8 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          Gaussian{0, 0, 31.8, 0}, Gaussian{255, 1, 40, 0})));
 
 TEST(GaussianSmoothingPhoto, SmoothsAColourPhotographAsOpenCVDoes) {
-  const cv::Mat photo = cv::imread(host::dataPath("filters/fruits.jpg"), cv::IMREAD_COLOR);
-  ASSERT_FALSE(photo.empty());
+  const cv::Mat photo = images::fruits();
   cv::Mat want;
   cv::GaussianBlur(photo, want, cv::Size(0, 0), 3.5, 0);
   replaced::expectResult(

@@ -6,15 +6,12 @@
 #include <opencv2/imgproc.hpp>
 #include <tuple>
 
+#include "images.h"
 #include "replaced.h"
 
 namespace {
 
-cv::Mat fruitsGrey() {
-  const cv::Mat grey = cv::imread(host::dataPath("filters/fruits.jpg"), cv::IMREAD_GRAYSCALE);
-  if (grey.empty()) throw std::runtime_error("fruits.jpg");
-  return grey;
-}
+cv::Mat fruitsGrey() { return images::fruits(cv::IMREAD_GRAYSCALE); }
 
 class AutoThreshold : public ::testing::TestWithParam<std::tuple<int32_t, int32_t>> {};
 

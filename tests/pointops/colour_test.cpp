@@ -4,6 +4,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "images.h"
 #include "replaced.h"
 
 namespace {
@@ -17,8 +18,7 @@ struct Conversion {
 void PrintTo(const Conversion& c, std::ostream* os) { *os << c.name; }
 
 cv::Mat photo(int type) {
-  const cv::Mat colour = cv::imread(host::dataPath("filters/fruits.jpg"), cv::IMREAD_COLOR);
-  if (colour.empty()) throw std::runtime_error("fruits.jpg");
+  const cv::Mat colour = images::fruits();
   if (type == CV_8UC3) return colour;
   cv::Mat grey;
   cv::cvtColor(colour, grey, cv::COLOR_BGR2GRAY);

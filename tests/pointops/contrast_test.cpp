@@ -11,11 +11,7 @@
 
 namespace {
 
-cv::Mat fruitsGrey() {
-  const cv::Mat grey = cv::imread(host::dataPath("filters/fruits.jpg"), cv::IMREAD_GRAYSCALE);
-  if (grey.empty()) throw std::runtime_error("fruits.jpg");
-  return grey;
-}
+cv::Mat fruitsGrey() { return images::fruits(cv::IMREAD_GRAYSCALE); }
 
 // 16-bit pixels spread over most of the range: the photograph times 200.
 cv::Mat fruitsWide() {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <stdexcept>
 #include <vector>
 
 #include "host.h"
@@ -65,6 +67,13 @@ inline void saturatedProduct(const cv::Mat& x, const cv::Mat& y, cv::Mat& out) {
   cv::multiply(x, y, wide, 1.0, CV_64F);
   if (x.depth() == CV_16U) cv::min(wide, 65535.0, wide);
   wide.convertTo(out, x.type());
+}
+
+// The tests' colour photograph (512 x 480), read as cv::imread reads it with `flags`.
+inline cv::Mat fruits(int flags = cv::IMREAD_COLOR) {
+  const cv::Mat photo = cv::imread(host::dataPath("filters/fruits.jpg"), flags);
+  if (photo.empty()) throw std::runtime_error("fruits.jpg");
+  return photo;
 }
 
 inline std::string viewLine(ImageHandle handle) {
