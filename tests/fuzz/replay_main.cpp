@@ -65,9 +65,10 @@ class Watchdog {
 };
 
 void replay(Watchdog& watchdog, const std::filesystem::path& file) {
+  // Reading counts too: an input that never arrives is a hang as well.
+  watchdog.start(file.filename().string());
   std::ifstream in(file, std::ios::binary);
   const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-  watchdog.start(file.filename().string());
   LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
   }
   std::vector<std::filesystem::path> inputs;
   for (const std::filesystem::path& path : named) {
-    if (!std::filesystem::is_directory(path)) {
+    if (!std::filesystem::is_directory(path)) {  // a file, a pipe: replayed as named
       inputs.push_back(path);
       continue;
     }
