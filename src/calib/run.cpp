@@ -60,6 +60,9 @@ class Run {
 
   CalibrationMode mode() const { return mode_; }
 
+  // Why the loop ended, as the one line a run that ends uncalibrated writes to standard error.
+  const std::string& ending() const { return ending_; }
+
   void loop() {
     while (pass()) {
     }
@@ -105,6 +108,8 @@ class Run {
     if (frame.empty()) {
       if (!views_.empty()) calibrate();
       logLine(std::to_string(views_.size()));
+      ending_ = "Calibration ended uncalibrated: the source ran out after " +
+                std::to_string(views_.size()) + " views of " + std::to_string(setup_.frameCount);
       return false;
     }
     imageSize_ = frame.size();
@@ -202,7 +207,10 @@ class Run {
   }
 
   bool react(int key, CalibrationMode shown) {
-    if (key == kEsc) return false;
+    if (key == kEsc) {
+      ending_ = "Calibration ended uncalibrated: Esc was pressed before a calibration succeeded";
+      return false;
+    }
     if (key == 'u' && shown == Calibrated) {
       setup_.showUndistorted = !setup_.showUndistorted;
       logLine(std::string("mode change to ") + (setup_.showUndistorted ? "1" : "0"));
@@ -227,7 +235,16 @@ class Run {
   cv::Mat cameraMatrix_, distCoeffs_;
   cv::Size imageSize_;
   int64_t lastSample_ = 0;
+  std::string ending_ = "Calibration ended uncalibrated";
 };
+
+// A message of several lines as one.
+std::string oneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  std::replace(text.begin(), text.end(), '\r', ' ');
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
 
 void closeQuietly(CalibrationWindow& window) {
   try {
@@ -241,28 +258,39 @@ void closeQuietly(CalibrationWindow& window) {
 int runCalibration(const CalibrationRequest& request, CalibrationWindow& window,
                    const CameraModelOutput& output) {
   CalibrationSetup setup;
-  fillSetup(request, setup);
-  checkSettings(setup);
-  if (!setup.valid) {
-    logLine("Invalid input detected. Application stopping. ");
-    return kInvalidSettings;
-  }
-  if (!window.prepare(request.automaticRun)) return kError;
-  Run run(request, window, output, setup);
+  bool prepared = false;
   try {
+    fillSetup(request, setup);
+    checkSettings(setup);
+    if (!setup.valid) {
+      logLine("Invalid input detected. Application stopping. ");
+      return kInvalidSettings;
+    }
+    if (!window.prepare(request.automaticRun)) return kError;
+    prepared = true;
+    Run run(request, window, output, setup);
     run.loop();
     // An automatic run promises to end right after its calibration, without any key.
     if (setup.sourceKind == ImageListSource && setup.showUndistorted && !request.automaticRun) {
       run.review();
     }
-  } catch (...) {
-    // OpenCV refuses some boards and calibrations by raising; the run then ends uncalibrated.
-    closeQuietly(window);
+    window.closeAll();
+    setup.capture.release();
+    if (run.mode() == Calibrated) return kOk;
+    errorLine(run.ending());
     return kError;
+  } catch (const cv::Exception& error) {
+    // OpenCV refuses some boards, image lists and calibrations by raising.
+    if (prepared) closeQuietly(window);
+    errorLine("Calibration ended uncalibrated: OpenCV error: " + oneLine(error.err));
+  } catch (const std::exception& error) {
+    if (prepared) closeQuietly(window);
+    errorLine(std::string("Calibration ended uncalibrated: ") + oneLine(error.what()));
+  } catch (...) {
+    if (prepared) closeQuietly(window);
+    errorLine("Calibration ended uncalibrated: an unknown error");
   }
-  window.closeAll();
-  setup.capture.release();
-  return run.mode() == Calibrated ? kOk : kError;
+  return kError;
 }
 
 }  // namespace ocuvex::calib

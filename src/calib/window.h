@@ -11,6 +11,10 @@ class HighguiWindow : public CalibrationWindow {
   void show(const cv::Mat& frame) override;
   int waitKey(int milliseconds) override;
   void closeAll() override;
+
+ private:
+  // False when the run goes on without any window (no desktop to make one on).
+  bool windows_ = true;
 };
 
 }  // namespace ocuvex::calib

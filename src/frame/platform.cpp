@@ -282,15 +282,30 @@ bool openWriter(cv::VideoWriter& writer, const std::string& path, int fourcc,
 }
 
 #if defined(_WIN32)
+namespace {
+
+// Whether this process can make a window at all: a session without a desktop (a Wine server
+// started without a display, a remote session being torn down) refuses every window.
+bool windowCanBeMade() {
+  const HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+  if (!window) return false;
+  DestroyWindow(window);
+  return true;
+}
+
+}  // namespace
+
 bool displayAvailable() {
   USEROBJECTFLAGS flags{};
   const HWINSTA station = GetProcessWindowStation();
-  if (!station || !GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr))
-    return true;
-  return (flags.dwFlags & WSF_VISIBLE) != 0;
+  if (station && GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr) &&
+      (flags.dwFlags & WSF_VISIBLE) == 0)
+    return false;
+  return windowCanBeMade();
 }
 
-void showWindowsNowhere() {}
+bool showWindowsNowhere() { return false; }
 #else
 namespace {
 
@@ -321,7 +336,10 @@ bool displayAvailable() {
   return true;  // another platform the host chose for itself
 }
 
-void showWindowsNowhere() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+bool showWindowsNowhere() {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  return true;
+}
 #endif
 
 }  // namespace ocuvex::platform

@@ -45,11 +45,12 @@ bool openWriter(cv::VideoWriter& writer, const std::string& path, int fourcc,
 
 // Whether windows shown now reach a screen where a key can be pressed: on Linux a display that
 // opens for the Qt platform the host chose (none for the offscreen platform); on Windows an
-// interactive window station (a service's has none).
+// interactive window station (a service's has none) in which this process can make a window.
 bool displayAvailable();
 
-// Lets an automatic calibration show its window nowhere when there is no display: Qt's offscreen
-// platform on Linux; on Windows a window on an invisible desktop needs nothing.
-void showWindowsNowhere();
+// Lets an automatic calibration go on without a display. True when OpenCV's windows may still be
+// made and shown nowhere (Qt's offscreen platform on Linux); false when no window may be made at
+// all (Windows without a desktop), and the run then shows nothing.
+bool showWindowsNowhere();
 
 }  // namespace ocuvex::platform

@@ -356,8 +356,33 @@ TEST_F(CalibrateCameraTest, ParameterFileThatCannotBeCreatedIsReportedAndTheMode
 TEST_F(CalibrateCameraTest, OpenCvRefusingTheBoardEndsWithOne) {
   calibtest::writeImageList("-6", calibtest::chessboardImages(3));
   Model model;
+  host::Capture err(2);
   host::Capture out;
   EXPECT_EQ(calibrate(-6, "params.xml", "CHESSBOARD", 2, 2, model, Options()), 1);
+  EXPECT_TRUE(model.untouched());
+  const std::string errors = err.text();
+  EXPECT_NE(errors.find("Calibration ended uncalibrated: OpenCV error: "), std::string::npos)
+      << errors;
+}
+
+TEST_F(CalibrateCameraTest, ImagesWithoutABoardEndWithOneAndTheLineSayingWhy) {
+  // Three pictures that are no chessboard: the list runs out without a view.
+  std::vector<std::string> plain;
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "plain" + std::to_string(i) + ".png";
+    cv::imwrite(name, calibtest::plainFrame());
+    plain.push_back((folder_.path() / name).string());
+  }
+  calibtest::writeImageList("-8", plain);
+  Model model;
+  host::Capture err(2);
+  host::Capture out;
+  EXPECT_EQ(calibrate(-8, "params.xml", "CHESSBOARD", 9, 6, model, Options()), 1);
+  out.text();
+  // Qt's offscreen platform may say a word of its own first.
+  const std::vector<std::string> errors = err.lines();
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors.back(), "Calibration ended uncalibrated: the source ran out after 0 views of 3");
   EXPECT_TRUE(model.untouched());
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -37,10 +38,44 @@ cv::Mat Image::pixels() const {
   return out;
 }
 
+namespace {
+
+// The folder of this test process's capture files, made at the first capture and removed with
+// whatever is left in it when the process ends. One folder per process keeps the system's
+// temporary folder small: Wine scans a whole folder, without regard to case, for every new name.
+class CaptureFolder {
+ public:
+  static const std::string& path() {
+    static CaptureFolder folder;
+    return folder.path_;
+  }
+
+ private:
+  CaptureFolder() {
+#if defined(_WIN32)
+    char base[MAX_PATH + 1] = {0};
+    const DWORD length = GetTempPathA(sizeof base, base);
+    std::string pattern = std::string(length > 0 ? base : ".\\") + "ocuvex-capture-XXXXXX";
+#else
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/ocuvex-capture-XXXXXX";
+#endif
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+    path_ = pattern;
+  }
+  ~CaptureFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string path_;
+};
+
+}  // namespace
+
 Capture::Capture(int fd) : fd_(fd) {
-  char name[] = "/tmp/ocuvex-capture-XXXXXX";
+  std::string name = CaptureFolder::path() + "/XXXXXX";
   // Neither descriptor may reach a program a test starts (it would hold the runner's pipe).
-  const int file = mkostemp(name, O_CLOEXEC);
+  const int file = mkostemp(name.data(), O_CLOEXEC);
   if (file < 0) throw std::runtime_error("mkstemp");
   path_ = name;
   std::fflush(fd_ == 1 ? stdout : stderr);
@@ -57,10 +92,13 @@ void Capture::stop() {
   std::fflush(fd_ == 1 ? stdout : stderr);
   dup2(saved_, fd_);
   close(saved_);
-  std::ifstream in(path_, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  text_ = all.str();
+  {
+    std::ifstream in(path_, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    text_ = all.str();
+  }
+  // Closed first: Windows removes no file that is still open.
   std::remove(path_.c_str());
 }
 

@@ -37,8 +37,4 @@ set(OCUVEX_TESTS_EXCLUDED
     Types/FiltersNoiseSequence.* Types/FiltersSaltPepperSequence.*
     CalibrateCameraTest.WithoutDisplayAnInteractiveRunEndsBeforeAnyWindow
     Handles32.PixelsRoundTripThroughEveryWriteBackAboveTwoGiB HighHalves/AlteredHighHalf.*)
-# - the polygon masks compared with OpenCV's drawing at every angle and on random polygons: the
-#   same sources and OpenCV as the Linux builds, which run them; under Wine each takes 45 s and
-#   more (0.4 s natively), minutes with the suite in parallel.
-list(APPEND OCUVEX_TESTS_EXCLUDED Distances/RegionsPolygonBorder.* Polygons/RegionsPolygonRandom.*)
 list(JOIN OCUVEX_TESTS_EXCLUDED ":" OCUVEX_TESTS_EXCLUDED)

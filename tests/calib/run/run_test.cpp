@@ -230,11 +230,15 @@ TEST(CalibrationRunImageList, EmptyListEndsWithoutCalibration) {
   calibtest::writeImageList("-6", {});
   ScriptedWindow window({});
   Model model;
+  host::Capture err(2);
   host::Capture out;
   EXPECT_EQ(ocuvex::calib::runCalibration(chessboardRequest(-6, 3, 1), window, model.output()), 1);
   const std::string text = out.text();
   EXPECT_EQ(text.find("Calibration"), std::string::npos);
   EXPECT_EQ(text, "0\n");
+  EXPECT_EQ(err.lines(),
+            (std::vector<std::string>{
+                "Calibration ended uncalibrated: the source ran out after 0 views of 0"}));
   EXPECT_FALSE(model.written());
 }
 
@@ -246,7 +250,11 @@ TEST(CalibrationRunImageList, OpenCvErrorEndsTheRunAndClosesTheWindow) {
   CalibrationRequest request = chessboardRequest(-7, 2, 1);
   request.boardWidth = 2;  // smaller than the chessboard detector accepts
   request.boardHeight = 2;
+  host::Capture err(2);
   EXPECT_EQ(ocuvex::calib::runCalibration(request, window, model.output()), 1);
+  const std::vector<std::string> errors = err.lines();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("Calibration ended uncalibrated: OpenCV error: ", 0), 0u) << errors[0];
   EXPECT_EQ(window.closed, 1);
   EXPECT_FALSE(model.written());
 }
@@ -289,9 +297,11 @@ class CalibrationRunCamera : public ::testing::Test {
     window_ = std::make_unique<ScriptedWindow>(std::move(keys));
     CalibrationRequest request = chessboardRequest(3, 2, 0);
     request.automaticRun = automatic;
+    host::Capture err(2);
     host::Capture out;
     const int result = ocuvex::calib::runCalibration(request, *window_, model_.output());
     lines_ = out.lines();
+    errors_ = err.lines();
     return result;
   }
 
@@ -300,7 +310,11 @@ class CalibrationRunCamera : public ::testing::Test {
   std::unique_ptr<ScriptedWindow> window_;
   Model model_;
   std::vector<std::string> lines_;
+  std::vector<std::string> errors_;
 };
+
+const std::vector<std::string> kEndedByEsc{
+    "Calibration ended uncalibrated: Esc was pressed before a calibration succeeded"};
 
 TEST_F(CalibrationRunCamera, EscBeforeCalibrationEndsWithOne) {
   EXPECT_EQ(run({27}), 1);
@@ -309,6 +323,7 @@ TEST_F(CalibrationRunCamera, EscBeforeCalibrationEndsWithOne) {
   EXPECT_FALSE(model_.written());
   EXPECT_FALSE(hasLine(lines_, "starting capture"));
   EXPECT_FALSE(std::filesystem::exists("params.xml"));
+  EXPECT_EQ(errors_, kEndedByEsc);
 }
 
 TEST_F(CalibrationRunCamera, GCapturesCollectedViewsBlinkAndEscAfterCalibrationEndsWithZero) {
@@ -326,6 +341,7 @@ TEST_F(CalibrationRunCamera, GCapturesCollectedViewsBlinkAndEscAfterCalibrationE
   EXPECT_TRUE(model_.written());
   EXPECT_TRUE(std::filesystem::exists("params.xml"));
   EXPECT_EQ(window_->waits, (std::vector<int>{50, 50, 50, 50}));
+  EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(CalibrationRunCamera, GAfterCalibrationRestartsCapturingAndEscThenEndsWithOne) {
@@ -340,6 +356,7 @@ TEST_F(CalibrationRunCamera, GAfterCalibrationRestartsCapturingAndEscThenEndsWit
   cv::bitwise_not(window_->shown[5], restored);
   EXPECT_TRUE(showsStatus(restored, "100/100", "1/2", kRed));
   EXPECT_TRUE(model_.written());  // the earlier calibration stays with the caller
+  EXPECT_EQ(errors_, kEndedByEsc);
 }
 
 TEST_F(CalibrationRunCamera, AutomaticRunStartsCapturingAndEndsAfterTheCalibration) {
