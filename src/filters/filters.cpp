@@ -44,11 +44,12 @@ int32_t blur(ImageHandle* handle, int32_t* width, int32_t* height, PixelType* ty
     // OpenCV rejects a box below one pixel; refused before filtering, the pixels stay as they were.
     if (kernelWidth < 1 || kernelHeight < 1) return int32_t{kError};
     if (!boxFits(view, kernelWidth, kernelHeight)) return int32_t{kError};
-    // Filtered apart and copied in whole, so that an error inside the filter leaves the pixels.
-    cv::Mat smoothed;
-    cv::blur(view, smoothed, cv::Size(kernelWidth, kernelHeight), cv::Point(-1, -1),
+    // Filtered apart and copied in whole, so that an error inside the filter leaves the pixels;
+    // apart means in a kept buffer of the thread, not in fresh memory on every call.
+    ScratchImage smoothed(view.rows, view.cols, view.type());
+    cv::blur(view, smoothed.matrix(), cv::Size(kernelWidth, kernelHeight), cv::Point(-1, -1),
              cv::BORDER_REFLECT_101);
-    smoothed.copyTo(view);
+    smoothed.matrix().copyTo(view);
     return view.type() == *type ? int32_t{kOk} : int32_t{kTypeChanged};
   });
 }

@@ -85,10 +85,11 @@ int32_t saltPepperNoise(ImageHandle* handle, int32_t* width, int32_t* height, Pi
     cv::randu(pixels, 0, 255);
     // Every draw is above 127 or below 128 (between the two, both), and the first value is set
     // last: so the second value everywhere, then the first below 128, gives the same pixels with
-    // one mask instead of two.
-    const cv::Mat low = pixels < 128;
+    // one mask instead of two, made in a kept buffer rather than fresh memory on every call.
+    ScratchImage low(pixels.rows, pixels.cols, CV_8UC1);
+    cv::compare(pixels, 128.0, low.matrix(), cv::CMP_LT);
     pixels.setTo(pixelValue(value2, pixels.depth()));
-    pixels.setTo(pixelValue(value1, pixels.depth()), low);
+    pixels.setTo(pixelValue(value1, pixels.depth()), low.matrix());
     return noise.commit(image);
   });
 }

@@ -70,11 +70,17 @@ int32_t typeCast(ImageHandle* handle, int32_t* width, int32_t* height, PixelType
   if (!image.complete()) return kNoData;
   if (!checkReadable("typeCast", image)) return kBadHandle;
   return guarded([&] {
-    // The conversion never writes into its input and storeResult copies before it frees, so the
-    // view itself can be converted without a private copy.
-    const cv::Mat converted = convertImage(wrapImage(image), targetType);
-    if (converted.empty()) return int32_t{kNoData};
-    return storeResult(converted, image);
+    // The conversion never writes into its input and the write-back frees the old buffer only
+    // after the new one is filled, so the view itself is converted without a private copy.
+    const cv::Mat view = wrapImage(image);
+    if (!isBufferType(view.type()) || !isBufferType(targetType) || view.empty()) {
+      convertImage(view, targetType);  // its line; nothing is converted
+      return int32_t{kNoData};
+    }
+    // Converted straight into the new buffer; to the image's own type, the view is copied there.
+    return computeResult(image, view.rows, view.cols, targetType, [&](cv::Mat& converted) {
+      converted = convertImage(view, targetType, converted);
+    });
   });
 }
 

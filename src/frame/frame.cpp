@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <opencv2/imgproc.hpp>
 #include <sstream>
 
@@ -203,6 +204,15 @@ int32_t storeResult(const cv::Mat& result, const ImageRef& target) {
   return pending.commit(target);
 }
 
+ScratchImage::ScratchImage(int rows, int cols, int type) {
+  bytes_ = static_cast<size_t>(rows) * static_cast<size_t>(cols) * CV_ELEM_SIZE(type);
+  buffer_ = recycling::take(bytes_);
+  if (!buffer_) throw std::bad_alloc();
+  matrix_ = cv::Mat(rows, cols, type, buffer_);
+}
+
+ScratchImage::~ScratchImage() { recycling::giveBack(buffer_, bytes_); }
+
 // ---- buffers ------------------------------------------------------------------------------
 
 int32_t allocateBuffer(const ImageRef& image) {
@@ -290,10 +300,8 @@ struct Limits {
 // The two range limits are computed afresh as mantissa times power of ten, as the maps define.
 Limits limits() { return {3.4 * std::pow(10.0, 38), 1.79 * std::pow(10.0, 308)}; }
 
-cv::Mat scaled(const cv::Mat& input, int depth, double factor, double offset) {
-  cv::Mat output;
+void scaled(const cv::Mat& input, int depth, double factor, double offset, cv::Mat& output) {
   input.convertTo(output, depth, factor, offset);
-  return output;
 }
 
 // Elements per band of a three-step conversion: 128 KiB of 64-bit intermediates.
@@ -302,10 +310,8 @@ constexpr int kBandElements = 16384;
 // The three steps v -> v * f1 + o1 -> v * f2 + o2 (64-bit) -> v * f3 into depth, element by
 // element. Run a band of lines at a time, so that the 64-bit intermediates stay a small buffer in
 // cache: full-size intermediates would be new memory on every call, each page faulted in anew.
-cv::Mat threeSteps(const cv::Mat& input, int depth, const double (&steps)[3][2]) {
-  // An empty input converts to an empty matrix, as a single convertTo gives it.
-  if (input.empty()) return cv::Mat();
-  cv::Mat output(input.size(), CV_MAKETYPE(depth, input.channels()));
+void threeSteps(const cv::Mat& input, int depth, const double (&steps)[3][2], cv::Mat& output) {
+  output.create(input.size(), CV_MAKETYPE(depth, input.channels()));
   const int band = std::max(1, kBandElements / (input.cols * input.channels()));
   cv::Mat wide;
   for (int y = 0; y < input.rows; y += band) {
@@ -315,28 +321,71 @@ cv::Mat threeSteps(const cv::Mat& input, int depth, const double (&steps)[3][2])
     cv::Mat part = output.rowRange(y, y + lines);
     wide.convertTo(part, depth, steps[2][0], steps[2][1]);
   }
-  return output;
 }
 
 // Integer range onto the wide floating-point interval: v * L / (range / 2) - L, in three steps.
-cv::Mat integerToFloat(const cv::Mat& input, double range, double limit, int depth) {
-  return threeSteps(input, depth, {{limit / range, 0}, {1, -limit / 2}, {2, 0}});
+void integerToFloat(const cv::Mat& input, double range, double limit, int depth, cv::Mat& output) {
+  threeSteps(input, depth, {{limit / range, 0}, {1, -limit / 2}, {2, 0}}, output);
 }
 
 // And back: v * (range / 2) / L + range / 2, rounded and clamped by the last step.
-cv::Mat floatToInteger(const cv::Mat& input, double range, double limit, int depth) {
-  return threeSteps(input, depth, {{(range / 2) / limit, 0}, {1, range / 2}, {1, 0}});
+void floatToInteger(const cv::Mat& input, double range, double limit, int depth, cv::Mat& output) {
+  threeSteps(input, depth, {{(range / 2) / limit, 0}, {1, range / 2}, {1, 0}}, output);
 }
 
-cv::Mat colour(const cv::Mat& input, int code) {
-  cv::Mat output;
-  cv::cvtColor(input, output, code);
-  return output;
+void colour(const cv::Mat& input, int code, cv::Mat& output) { cv::cvtColor(input, output, code); }
+
+// The steps of one row of the conversion table, for two different types of the five and an input
+// with pixels, written into output.
+void convertSteps(const cv::Mat& input, int32_t targetType, const Limits& l, cv::Mat& output) {
+  switch (input.type()) {
+    case CV_8UC1:
+      switch (targetType) {
+        case CV_16UC1: return scaled(input, CV_16U, 256, 0, output);
+        case CV_32FC1: return integerToFloat(input, 256, l.l32, CV_32F, output);
+        case CV_64FC1: return integerToFloat(input, 256, l.l64, CV_64F, output);
+        case CV_8UC3: return colour(input, cv::COLOR_GRAY2BGR, output);
+      }
+      break;
+    case CV_16UC1:
+      switch (targetType) {
+        case CV_8UC1: return scaled(input, CV_8U, 1.0 / 256, 0, output);
+        case CV_32FC1: return integerToFloat(input, 65536, l.l32, CV_32F, output);
+        case CV_64FC1: return integerToFloat(input, 65536, l.l64, CV_64F, output);
+        case CV_8UC3: return colour(convertImage(input, CV_8UC1), cv::COLOR_GRAY2BGR, output);
+      }
+      break;
+    case CV_32FC1:
+      switch (targetType) {
+        case CV_8UC1: return floatToInteger(input, 256, l.l32, CV_8U, output);
+        case CV_16UC1: return floatToInteger(input, 65536, l.l32, CV_16U, output);
+        case CV_64FC1: return scaled(input, CV_64F, l.l64 / l.l32, 0, output);
+        case CV_8UC3: return colour(convertImage(input, CV_8UC1), cv::COLOR_GRAY2BGR, output);
+      }
+      break;
+    case CV_64FC1:
+      switch (targetType) {
+        case CV_8UC1: return floatToInteger(input, 256, l.l64, CV_8U, output);
+        case CV_16UC1: return floatToInteger(input, 65536, l.l64, CV_16U, output);
+        case CV_32FC1: return scaled(input, CV_32F, l.l32 / l.l64, 0, output);
+        case CV_8UC3: return colour(convertImage(input, CV_8UC1), cv::COLOR_GRAY2BGR, output);
+      }
+      break;
+    case CV_8UC3:
+      if (targetType == CV_8UC1) return colour(input, cv::COLOR_BGR2GRAY, output);
+      convertImage(convertImage(input, CV_8UC1), targetType, output);
+      return;
+  }
 }
 
 }  // namespace
 
 cv::Mat convertImage(const cv::Mat& input, int32_t targetType) {
+  cv::Mat output;
+  return convertImage(input, targetType, output);
+}
+
+cv::Mat convertImage(const cv::Mat& input, int32_t targetType, cv::Mat& output) {
   const Limits l = limits();
   const int32_t source = input.type();
   logBuilt([&](LineText& line) {
@@ -347,45 +396,8 @@ cv::Mat convertImage(const cv::Mat& input, int32_t targetType) {
   if (source == targetType) return input;
   // An image without buffer has nothing to convert; OpenCV would refuse the colour steps.
   if (input.empty()) return cv::Mat();
-
-  switch (source) {
-    case CV_8UC1:
-      switch (targetType) {
-        case CV_16UC1: return scaled(input, CV_16U, 256, 0);
-        case CV_32FC1: return integerToFloat(input, 256, l.l32, CV_32F);
-        case CV_64FC1: return integerToFloat(input, 256, l.l64, CV_64F);
-        case CV_8UC3: return colour(input, cv::COLOR_GRAY2BGR);
-      }
-      break;
-    case CV_16UC1:
-      switch (targetType) {
-        case CV_8UC1: return scaled(input, CV_8U, 1.0 / 256, 0);
-        case CV_32FC1: return integerToFloat(input, 65536, l.l32, CV_32F);
-        case CV_64FC1: return integerToFloat(input, 65536, l.l64, CV_64F);
-        case CV_8UC3: return colour(convertImage(input, CV_8UC1), cv::COLOR_GRAY2BGR);
-      }
-      break;
-    case CV_32FC1:
-      switch (targetType) {
-        case CV_8UC1: return floatToInteger(input, 256, l.l32, CV_8U);
-        case CV_16UC1: return floatToInteger(input, 65536, l.l32, CV_16U);
-        case CV_64FC1: return scaled(input, CV_64F, l.l64 / l.l32, 0);
-        case CV_8UC3: return colour(convertImage(input, CV_8UC1), cv::COLOR_GRAY2BGR);
-      }
-      break;
-    case CV_64FC1:
-      switch (targetType) {
-        case CV_8UC1: return floatToInteger(input, 256, l.l64, CV_8U);
-        case CV_16UC1: return floatToInteger(input, 65536, l.l64, CV_16U);
-        case CV_32FC1: return scaled(input, CV_32F, l.l32 / l.l64, 0);
-        case CV_8UC3: return colour(convertImage(input, CV_8UC1), cv::COLOR_GRAY2BGR);
-      }
-      break;
-    case CV_8UC3:
-      if (targetType == CV_8UC1) return colour(input, cv::COLOR_BGR2GRAY);
-      return convertImage(convertImage(input, CV_8UC1), targetType);
-  }
-  return cv::Mat();
+  convertSteps(input, targetType, l, output);
+  return output;
 }
 
 }  // namespace ocuvex

@@ -135,6 +135,25 @@ int32_t computeResult(const ImageRef& target, int rows, int cols, int type, Comp
   return pending.commit(target);
 }
 
+// A working image of rows x cols and any type in one of the calling thread's kept buffers, for an
+// operation that computes apart from its input before it writes back: frame after frame of one
+// size then reuses the same memory instead of fresh pages. The buffer goes back when the object
+// goes. Throws std::bad_alloc when there is no memory.
+class ScratchImage {
+ public:
+  ScratchImage(int rows, int cols, int type);
+  ScratchImage(const ScratchImage&) = delete;
+  ScratchImage& operator=(const ScratchImage&) = delete;
+  ~ScratchImage();
+
+  cv::Mat& matrix() { return matrix_; }
+
+ private:
+  void* buffer_ = nullptr;
+  size_t bytes_ = 0;
+  cv::Mat matrix_;
+};
+
 // ---- buffers ------------------------------------------------------------------------------
 // allocateMemory and freeMemory as the exports define them (with their log lines).
 int32_t allocateBuffer(const ImageRef& image);
@@ -167,6 +186,11 @@ inline bool hasKernels(const cv::Mat& view) { return view.depth() != CV_16F; }
 // the input itself for equal types and an empty matrix for a pair that is not converted; never
 // modifies the input.
 cv::Mat convertImage(const cv::Mat& input, int32_t targetType);
+// The same conversion with its result written into output: in place when output already has the
+// input's size and the target type (a result buffer made for it), else OpenCV replaces output.
+// Returns output, or as convertImage the input itself for equal types (output then not written)
+// and an empty matrix for a pair that is not converted.
+cv::Mat convertImage(const cv::Mat& input, int32_t targetType, cv::Mat& output);
 
 // ---- guard --------------------------------------------------------------------------------
 // Runs an export body so that no exception leaves the export: any error becomes kError.

@@ -177,7 +177,10 @@ int32_t combine(const Operation& operation, const ImageRef& first, const ImageRe
     const double value = storedValue(scalar, a.type());
     return computeResult(first, a.rows, a.cols, a.type(), [&](cv::Mat& d) {
       if (stepsInOnePass(operation, a, b, value, d)) return;
-      if (b.empty() && neutralStepKeeps(operation, a.depth(), value))
+      const bool valueStepOnly = b.empty() && neutralStepKeeps(operation, a.depth(), value);
+      // OpenCV's scalar operand needs no matrix of the value; the integer forms that take one as
+      // an image go a band at a time below, so that the value's matrix stays a band in size.
+      if (valueStepOnly && !(operation.integerValueAsImage && a.depth() < CV_32F))
         return applyValue(operation, a, value, d);
       d.create(a.size(), a.type());
       // Both steps a band of lines at a time: the first step's band is still in cache when the
@@ -187,6 +190,10 @@ int32_t combine(const Operation& operation, const ImageRef& first, const ImageRe
         const cv::Range lines(y, std::min(a.rows, y + band));
         const cv::Mat left = a.rowRange(lines);
         cv::Mat out = d.rowRange(lines);
+        if (valueStepOnly) {
+          applyValue(operation, left, value, out);
+          continue;
+        }
         if (b.empty())
           applyValue(operation, left, storedValue(operation.neutral, a.type()), out);
         else

@@ -79,12 +79,18 @@ int32_t tintImage(ImageHandle* handle, int32_t* width, int32_t* height, PixelTyp
   if (!image.complete()) return kNoData;
   if (!checkReadable("tintImage", image)) return kBadHandle;
   return guarded([&] {
-    const cv::Mat bgr = convertImage(wrapImage(image), CV_8UC3);
-    if (bgr.empty()) return int32_t{kNoData};
+    const cv::Mat view = wrapImage(image);
+    if (!isBufferType(view.type()) || view.empty()) {
+      convertImage(view, CV_8UC3);  // its line; nothing is converted
+      return int32_t{kNoData};
+    }
     // Each factor is 0 or 1, so multiplying an 8-bit channel by it keeps the channel or clears
     // it: the same as keeping all or none of its bits, which runs at memory speed.
     const cv::Scalar factors = tintFactors(colour);
-    return computeResult(image, bgr.rows, bgr.cols, CV_8UC3, [&](cv::Mat& tinted) {
+    return computeResult(image, view.rows, view.cols, CV_8UC3, [&](cv::Mat& tinted) {
+      // A grey image is converted straight into the new buffer and tinted there; a colour image
+      // is read as it is.
+      const cv::Mat bgr = convertImage(view, CV_8UC3, tinted);
       if (bgr.isContinuous() && tinted.isContinuous() && tinted.size == bgr.size &&
           tinted.type() == CV_8UC3)
         keepChannels(bgr, factors, tinted);

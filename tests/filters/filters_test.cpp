@@ -43,6 +43,20 @@ TEST_P(FiltersBlur, SmoothsInPlaceAsOpenCVDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Types, FiltersBlur, ::testing::Values(0, 2, 5, 6, 16));
 
+// The filter works apart from the image in memory kept from call to call: images of one size,
+// one after the other, each come out as OpenCV smooths them alone.
+TEST(FiltersBlurSequence, ImagesOfOneSizeInTurnEachMatchOpenCV) {
+  for (int round = 0; round < 3; ++round) {
+    const cv::Mat pixels = images::random(240, 320, round == 1 ? CV_32FC1 : CV_8UC3);
+    cv::Mat want;
+    cv::blur(pixels, want, cv::Size(15, 15), cv::Point(-1, -1), cv::BORDER_REFLECT_101);
+    Image image = Image::of(pixels);
+    Capture quiet;
+    ASSERT_EQ(blur(HOST_REF(image), 15, 15), 0);
+    EXPECT_EQ(images::difference(image.pixels(), want), 0) << "image " << round;
+  }
+}
+
 TEST(FiltersBlurKernel, OneByOneLeavesThePixels) {
   const cv::Mat pixels = fruitsGrey();
   Image image = Image::of(pixels);

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <opencv2/imgproc.hpp>
+#include <tuple>
 
 #include "host.h"
 
@@ -61,6 +63,64 @@ INSTANTIATE_TEST_SUITE_P(
         MapCase{6, 0, {-L64, 0, L64, -1e300}, {0, 128, 255, 128}},
         MapCase{6, 2, {0, L64 / 2}, {32768, 49152}},
         MapCase{6, 5, {L64 / 2, -1e300}, {L32 / 2, -1e300 * L32 / L64}}));
+
+// The conversion table's steps made with OpenCV directly on the whole image, the limits computed
+// as mantissa times a power of ten.
+cv::Mat tableSteps(const cv::Mat& in, int to) {
+  const double l32 = 3.4 * std::pow(10.0, 38), l64 = 1.79 * std::pow(10.0, 308);
+  const auto three = [&](int depth, double f1, double o1, double o2, double f3) {
+    cv::Mat wide, out;
+    in.convertTo(wide, CV_64F, f1, o1);
+    wide.convertTo(wide, CV_64F, 1, o2);
+    wide.convertTo(out, depth, f3, 0);
+    return out;
+  };
+  const int from = in.type();
+  cv::Mat out;
+  if (from == to) return in.clone();
+  if (from == 16) {
+    cv::cvtColor(in, out, cv::COLOR_BGR2GRAY);
+    return to == 0 ? out : tableSteps(out, to);
+  }
+  if (to == 16) {
+    cv::cvtColor(from == 0 ? in : tableSteps(in, 0), out, cv::COLOR_GRAY2BGR);
+    return out;
+  }
+  const bool integerFrom = from == 0 || from == 2, integerTo = to == 0 || to == 2;
+  const double range = (integerFrom ? from : to) == 0 ? 256 : 65536;
+  const double limit = (integerFrom ? to : from) == 5 ? l32 : l64;
+  if (integerFrom && integerTo) in.convertTo(out, to, from == 0 ? 256 : 1.0 / 256);
+  if (integerFrom && !integerTo) return three(CV_MAT_DEPTH(to), limit / range, 0, -limit / 2, 2);
+  if (!integerFrom && integerTo) return three(CV_MAT_DEPTH(to), range / 2 / limit, 0, range / 2, 1);
+  if (!integerFrom && !integerTo) in.convertTo(out, to, to == 6 ? l64 / l32 : l32 / l64);
+  return out;
+}
+
+bool sameBits(const cv::Mat& a, const cv::Mat& b) {
+  return a.size() == b.size() && a.type() == b.type() &&
+         std::memcmp(a.data, b.data, a.total() * a.elemSize()) == 0;
+}
+
+class ConversionPairs : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+// Over the whole range of the source type, on an image of several bands of lines, converted
+// straight into the new buffer.
+TEST_P(ConversionPairs, EveryPairGivesOpenCVsStepsBitForBit) {
+  const auto [from, to] = GetParam();
+  cv::Mat pixels(200, 300, from);
+  const double high = from == 5 ? 3.4e38 : from == 6 ? 8e307 : from == 2 ? 65536 : 256;
+  cv::randu(pixels, from >= 5 && from <= 6 ? -high : 0, high);
+  const cv::Mat want = tableSteps(pixels, to);
+  Image image = Image::of(pixels);
+  Capture quiet;
+  ASSERT_EQ(typeCast(HOST_REF(image), to), 0);
+  ASSERT_EQ(image.type, to);
+  EXPECT_TRUE(sameBits(image.pixels(), want));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllTypes, ConversionPairs,
+                         ::testing::Combine(::testing::Values(0, 2, 5, 6, 16),
+                                            ::testing::Values(0, 2, 5, 6, 16)));
 
 TEST(Conversion, IntegerTypesSurviveARoundTripThroughFloatingPoint) {
   cv::Mat all(1, 256, CV_8UC1);

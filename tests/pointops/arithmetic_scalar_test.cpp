@@ -88,6 +88,24 @@ TEST_P(PointopsArithmeticScalar, GivesTheStepsWithTheScalarAsAMatrixOnEveryTypeB
   }
 }
 
+// An integer image multiplied or divided by a value alone is worked a band of lines at a time:
+// an image of many bands gives the same bits as the whole at once.
+TEST(PointopsArithmeticScalarBands, ValueAloneOnALargeIntegerImageGivesTheStepsBitForBit) {
+  for (int type : {0, 2}) {
+    const cv::Mat a = images::random(700, 640, type, 0, type == 2 ? 65536 : 256);
+    for (ArithmeticFn call : {multiplyImages, divideImages}) {
+      cv::Mat want;
+      steps(call, a, constant(a.size(), type, 1), constant(a.size(), type, 3.0), want);
+      Image first = Image::of(a);
+      Capture quiet;
+      ASSERT_EQ(call(HOST_REF(first), nullptr, nullptr, nullptr, nullptr, 3.0), 0);
+      quiet.text();
+      EXPECT_TRUE(sameBits(first.pixels(), want))
+          << "type " << type << (call == multiplyImages ? " multiply" : " divide");
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Range, PointopsArithmeticScalar,
                          ::testing::Values(0.0, -0.0, 0.4, 0.5, 1.5, 2.6, -5.0, 3.0, 300.0, 70000.0,
                                            1e-3, 1e-40, 1e40, -1e40, 4e38,

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <opencv2/imgproc.hpp>
 
 #include "calls.h"
@@ -89,6 +91,60 @@ TEST_P(RegionsStatisticsTypes, MeasuresRawValuesAsOpenCVDoes) {
 
 INSTANTIATE_TEST_SUITE_P(OneChannelTypes, RegionsStatisticsTypes,
                          ::testing::Values(CV_8UC1, CV_16UC1, CV_32FC1, CV_64FC1));
+
+// Without a mask the whole image is measured as under OpenCV's mask of ones, bit for bit, also
+// where OpenCV's search for the extremes finds no pixel below infinity.
+struct WholeCase {
+  int type;
+  bool random;         // random pixels, else every pixel fill
+  double fill, other;  // and one pixel in the middle other
+};
+
+void PrintTo(const WholeCase& c, std::ostream* os) {
+  *os << "type " << c.type << (c.random ? " random" : " filled with ") << c.fill << " and one "
+      << c.other;
+}
+
+class RegionsStatisticsWhole : public ::testing::TestWithParam<WholeCase> {};
+
+TEST_P(RegionsStatisticsWhole, EqualsOpenCVUnderAMaskOfOnes) {
+  const WholeCase c = GetParam();
+  cv::Mat pixels(300, 200, c.type);
+  if (c.random)
+    cv::randu(pixels, -1e6, 1e6);
+  else
+    pixels.setTo(c.fill);
+  cv::Mat(1, 1, c.type, cv::Scalar(c.other)).copyTo(pixels(cv::Rect(100, 150, 1, 1)));
+  const cv::Mat ones = cv::Mat::ones(pixels.size(), CV_8UC1);
+  double minimum, maximum;
+  cv::minMaxLoc(pixels, &minimum, &maximum, nullptr, nullptr, ones);
+  cv::Scalar mean, deviation;
+  cv::meanStdDev(pixels, mean, deviation, ones);
+
+  Image image = Image::of(pixels);
+  Image none(200, 300, 0);
+  Measures m;
+  ASSERT_EQ(measure(image, none, m), 0);
+  const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  EXPECT_TRUE(same(m.minimum, minimum)) << m.minimum << " against " << minimum;
+  EXPECT_TRUE(same(m.maximum, maximum)) << m.maximum << " against " << maximum;
+  EXPECT_TRUE(same(m.mean, mean[0])) << m.mean << " against " << mean[0];
+  EXPECT_TRUE(same(m.deviation, deviation[0])) << m.deviation << " against " << deviation[0];
+  EXPECT_EQ(m.count, 60000);
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RegionsStatisticsWhole,
+    ::testing::Values(WholeCase{CV_8UC1, true, 0, 7}, WholeCase{CV_16UC1, true, 0, 65535},
+                      WholeCase{CV_32FC1, true, 0, -3e38}, WholeCase{CV_64FC1, true, 0, 1e300},
+                      WholeCase{CV_32FC1, true, 0, kNaN}, WholeCase{CV_64FC1, false, 1.5, kNaN},
+                      WholeCase{CV_32FC1, false, kNaN, kNaN}, WholeCase{CV_64FC1, false, kNaN, 2},
+                      WholeCase{CV_32FC1, false, kInf, kInf},
+                      WholeCase{CV_64FC1, false, kInf, kNaN},
+                      WholeCase{CV_64FC1, false, -kInf, kInf}));
 
 TEST(RegionsStatistics, ColourMaskIsMeasuredThroughItsGreyValue) {
   Image image = Image::of((cv::Mat_<float>(1, 3) << 0.5f, -2.0f, 8.0f));
