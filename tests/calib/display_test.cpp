@@ -32,11 +32,15 @@ int32_t calibrateThreeViews(bool automatic) {
 }
 
 // Ends the process with the call's status; a run still waiting after two minutes is a failure
-// (SIGALRM), not a hung test.
-[[noreturn]] void exitWithStatusOf(bool automatic) {
+// (SIGALRM), not a hung test. The process's own work folder goes first: its fixture is never
+// destroyed in a process that exits inside the test.
+[[noreturn]] void exitWithStatusOf(bool automatic, const calibtest::WorkFolder& folder) {
   alarm(120);
   const int32_t status = calibrateThreeViews(automatic);
   std::fflush(stdout);
+  std::error_code ignored;
+  std::filesystem::current_path("/", ignored);
+  std::filesystem::remove_all(folder.path(), ignored);
   std::exit(status);
 }
 
@@ -57,7 +61,7 @@ TEST_F(CalibrationDisplay, NamedDisplayWithoutServerLetsAnAutomaticRunGoOffscree
   EXPECT_EXIT(
       {
         setenv("DISPLAY", display.c_str(), 1);
-        exitWithStatusOf(true);
+        exitWithStatusOf(true, folder_);
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -67,7 +71,7 @@ TEST_F(CalibrationDisplay, NamedDisplayWithoutServerRefusesAnInteractiveRun) {
   EXPECT_EXIT(
       {
         setenv("DISPLAY", display.c_str(), 1);
-        exitWithStatusOf(false);
+        exitWithStatusOf(false, folder_);
       },
       ::testing::ExitedWithCode(1), "No display available");
   EXPECT_FALSE(std::filesystem::exists("params.xml"));
@@ -80,7 +84,7 @@ TEST_F(CalibrationDisplay, WaylandSocketWithoutCompositorRefusesAnInteractiveRun
         setenv("WAYLAND_DISPLAY", "wayland-87", 1);
         std::FILE* stale = std::fopen("wayland-87", "w");  // a file where a socket should be
         if (stale) std::fclose(stale);
-        exitWithStatusOf(false);
+        exitWithStatusOf(false, folder_);
       },
       ::testing::ExitedWithCode(1), "No display available");
 }
@@ -89,7 +93,7 @@ TEST_F(CalibrationDisplay, OffscreenPlatformSetByTheHostRefusesAnInteractiveRun)
   EXPECT_EXIT(
       {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        exitWithStatusOf(false);
+        exitWithStatusOf(false, folder_);
       },
       ::testing::ExitedWithCode(1), "No display available");
 }
@@ -98,7 +102,7 @@ TEST_F(CalibrationDisplay, OffscreenPlatformSetByTheHostStillTakesAnAutomaticRun
   EXPECT_EXIT(
       {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        exitWithStatusOf(true);
+        exitWithStatusOf(true, folder_);
       },
       ::testing::ExitedWithCode(0), "");
 }

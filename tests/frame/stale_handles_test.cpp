@@ -2,6 +2,7 @@
 // before it changes anything, and says so on standard error.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 #include "host.h"
@@ -155,6 +156,7 @@ TEST(StaleStream, ClosedStreamAndWriterHandlesAreRefused) {
   EXPECT_EQ(openVideoWriter(&keptWriter, path.c_str(), "MJPG", 5, &side, &side, 1), 20);
   EXPECT_EQ(closeVideoWriter(&keptWriter), 20);
   EXPECT_EQ(err.lines().size(), 8u);
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -1260,13 +1260,16 @@ class Host {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   files();
-  std::atexit([] {
+  const auto atTheEnd = [] {
     std::fprintf(stderr, "calls made: %llu\n", static_cast<unsigned long long>(callsMade));
     // Only the folder this process made itself, never anything around it.
     const std::string& folder = files().folder;
     if (folder.rfind("/tmp/ocuvex-fuzz-", 0) == 0 && folder.size() == 23)
       std::filesystem::remove_all(folder);
-  });
+  };
+  std::atexit(atTheEnd);
+  // The replay ends a run past its time limit with quick_exit: the folder goes then too.
+  std::at_quick_exit(atTheEnd);
   return 0;
 }
 

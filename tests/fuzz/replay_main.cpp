@@ -51,7 +51,8 @@ class Watchdog {
                                std::to_string(limit_.count()) + " s\n";
       std::fputs(line.c_str(), stderr);
       std::fflush(stderr);
-      std::_Exit(1);
+      // No static destructors while the input still runs, but the target's own clean-up.
+      std::quick_exit(1);
     }
   }
 

@@ -67,8 +67,10 @@ TEST_F(VideoBackends, FailedAndGoodOpensNeverStartGStreamer) {
       {
         unsetenv("OPENCV_VIDEOIO_PRIORITY_GSTREAMER");
         unsetenv("OPENCV_VIDEOIO_PRIORITY_LIST");
-        ScratchFolder folder;
-        failEveryKindOfOpen(folder);
+        {  // gone before the exit, which destroys no local
+          ScratchFolder folder;
+          failEveryKindOfOpen(folder);
+        }
         std::exit(gstreamerStarted() ? 3 : 0);
       },
       ::testing::ExitedWithCode(0), "");
@@ -79,12 +81,14 @@ TEST_F(VideoBackends, HostCanStillNameGStreamerThroughOpenCVsVariables) {
     EXPECT_EXIT(
         {
           setenv(name, std::string(name).back() == 'T' ? "GSTREAMER" : "5000", 1);
-          ScratchFolder folder;
-          const std::string empty = folder.file("empty.avi");
-          std::ofstream(empty).close();
-          StreamHandle stream = 0;
-          Capture quiet;
-          openFileStream(&stream, empty.c_str());
+          {  // gone before the exit, which destroys no local
+            ScratchFolder folder;
+            const std::string empty = folder.file("empty.avi");
+            std::ofstream(empty).close();
+            StreamHandle stream = 0;
+            Capture quiet;
+            openFileStream(&stream, empty.c_str());
+          }
           std::exit(gstreamerStarted() ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "")
