@@ -1258,18 +1258,20 @@ class Host {
 
 }  // namespace
 
+// What the target leaves when its process ends: the count of calls, and its folder removed. Also
+// called by the replay before it ends a run past its time limit.
+void fuzzTargetCleanUp() {
+  std::fprintf(stderr, "calls made: %llu\n", static_cast<unsigned long long>(callsMade));
+  // Only the folder this process made itself, never anything around it.
+  const std::string& folder = files().folder;
+  std::error_code ignored;
+  if (folder.rfind("/tmp/ocuvex-fuzz-", 0) == 0 && folder.size() == 23)
+    std::filesystem::remove_all(folder, ignored);
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   files();
-  const auto atTheEnd = [] {
-    std::fprintf(stderr, "calls made: %llu\n", static_cast<unsigned long long>(callsMade));
-    // Only the folder this process made itself, never anything around it.
-    const std::string& folder = files().folder;
-    if (folder.rfind("/tmp/ocuvex-fuzz-", 0) == 0 && folder.size() == 23)
-      std::filesystem::remove_all(folder);
-  };
-  std::atexit(atTheEnd);
-  // The replay ends a run past its time limit with quick_exit: the folder goes then too.
-  std::at_quick_exit(atTheEnd);
+  std::atexit(fuzzTargetCleanUp);
   return 0;
 }
 

@@ -17,6 +17,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+void fuzzTargetCleanUp();
 
 namespace {
 
@@ -52,7 +53,8 @@ class Watchdog {
       std::fputs(line.c_str(), stderr);
       std::fflush(stderr);
       // No static destructors while the input still runs, but the target's own clean-up.
-      std::quick_exit(1);
+      fuzzTargetCleanUp();
+      std::_Exit(1);
     }
   }
 
