@@ -16,6 +16,7 @@ import table  # noqa: E402
 ROW_TARGET = 1.3  # a Windows row ÷ its Linux row, one OpenCV thread
 CANNY_TARGET = 1.5  # canny with OpenCV's default threads, Windows ÷ Linux
 CANNY = ("canny", "1920x1080/type0")
+NOTES = "## Where a target is not met"
 
 
 def pairs(path):
@@ -34,7 +35,11 @@ def main(folder, out, *platforms):
     run = {(name, p): pairs(os.path.join(folder, f"{name}-{p}.json"))
            for name in ("one-thread", "canny-default", "canny-8") for p in platforms}
     linux = run[("one-thread", "linux")]
-    lines = ["Each row: the export's µs (median of 3 repetitions) with one OpenCV thread, Linux and "
+    lines = ["# The Windows bench", "",
+             "Written by scripts/bench-windows: the bench program of bench/ built for Linux and, "
+             "with MinGW-w64, for 32-bit and 64-bit Windows, all run in one run on this machine "
+             "(Windows under Wine).", "",
+             "Each row: the export's µs (median of 3 repetitions) with one OpenCV thread, Linux and "
              "Wine, the Windows ratio to the Linux row, and in brackets the bare OpenCV calls of the "
              "same row in the same process (the Windows program's own OpenCV on the Windows heap). "
              f"Target: every Windows row ≤ {ROW_TARGET} × its Linux row.", "",
@@ -99,6 +104,11 @@ def main(folder, out, *platforms):
         lines += ["", "Load average (1, 5, 15 minutes) at the start of each run: "
                   + "; ".join(line.strip() for line in open(load) if line.strip()) + "."]
     text = "\n".join(lines) + "\n"
+    # The explanations of misses below the table are written by hand and kept from run to run.
+    if os.path.exists(out):
+        kept = open(out).read().split(NOTES, 1)
+        if len(kept) == 2:
+            text += "\n" + NOTES + kept[1]
     open(out, "w").write(text)
     sys.stdout.write(text)
 
