@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "memory.h"
+
 namespace ocuvex::recycling {
 
 namespace {
@@ -16,6 +18,19 @@ namespace {
 constexpr size_t kSmallest = 4096;
 constexpr size_t kCount = 4;
 constexpr size_t kTotal = 32 * 1024 * 1024;
+
+// The Windows library keeps its buffers in its own memory (memory.h), whose blocks a thread keeps
+// are given back when it ends: in a DLL, the thread-local store below is gone before its
+// destructors run, so its buffers would stay allocated after every thread that ends.
+#if defined(_WIN32)
+constexpr bool kOwnMemory = true;
+void* newBuffer(size_t bytes) { return memory::allocate(bytes); }
+void freeBuffer(void* buffer) { memory::release(buffer); }
+#else
+constexpr bool kOwnMemory = false;
+void* newBuffer(size_t bytes) { return std::malloc(bytes); }
+void freeBuffer(void* buffer) { std::free(buffer); }
+#endif
 
 // An AddressSanitizer build frees every buffer at once, so that a use after free is still found.
 #if defined(__SANITIZE_ADDRESS__)
@@ -36,6 +51,7 @@ constexpr bool kKeeping = true;
 // page's end. The padding keeps those loads inside the buffer, on defined values. An
 // AddressSanitizer build has none, so that it still finds the library's own overruns.
 constexpr size_t kPadding = kKeeping ? 64 : 0;
+constexpr bool kKeepsHere = kKeeping && !kOwnMemory;
 
 struct Kept {
   void* buffer = nullptr;
@@ -56,7 +72,7 @@ struct Closer {
   ~Closer() {
     store.closed = true;
     for (Kept& k : store.kept) {
-      std::free(k.buffer);
+      freeBuffer(k.buffer);
       k = Kept{};
     }
   }
@@ -73,7 +89,7 @@ void* padded(void* buffer, size_t bytes) {
 }  // namespace
 
 void* take(size_t bytes) {
-  if (kKeeping && bytes >= kSmallest) {
+  if (kKeepsHere && bytes >= kSmallest) {
     for (size_t i = 0; i < kCount; ++i) {
       if (store.kept[i].bytes != bytes) continue;
       void* buffer = store.kept[i].buffer;
@@ -83,12 +99,12 @@ void* take(size_t bytes) {
     }
   }
   if (bytes > SIZE_MAX - kPadding) return nullptr;
-  return padded(std::malloc(bytes + kPadding), bytes);
+  return padded(newBuffer(bytes + kPadding), bytes);
 }
 
 void giveBack(void* buffer, size_t bytes) {
   if (!buffer) return;
-  if (!kKeeping || bytes < kSmallest || bytes > kTotal || store.closed) return std::free(buffer);
+  if (!kKeepsHere || bytes < kSmallest || bytes > kTotal || store.closed) return freeBuffer(buffer);
   (void)&closer;  // its first use in a thread arranges the thread's clean-up
   // The newest first; whatever no longer fits the count or the total is freed.
   Kept all[kCount + 1] = {Kept{buffer, bytes}};
@@ -100,7 +116,7 @@ void giveBack(void* buffer, size_t bytes) {
       store.kept[count++] = k;
       total += k.bytes;
     } else {
-      std::free(k.buffer);
+      freeBuffer(k.buffer);
     }
   }
   for (; count < kCount; ++count) store.kept[count] = Kept{};

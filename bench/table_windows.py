@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Turns the runs of scripts/bench-windows into the Windows table beside the Linux figures, and
+checks the Windows targets against it.
+
+    table_windows.py RUNS_FOLDER OUT.md linux ARCH...
+
+RUNS_FOLDER holds NAME-PLATFORM.json for NAME one-thread, canny-default, canny-8 and (Windows
+only) threads, and load.txt (the load average at the start of each run).
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import table  # noqa: E402
+
+ROW_TARGET = 1.3  # a Windows row ÷ its Linux row, one OpenCV thread
+CANNY_TARGET = 1.5  # canny with OpenCV's default threads, Windows ÷ Linux
+CANNY = ("canny", "1920x1080/type0")
+NOTES = "## Where a target is not met"
+
+
+def pairs(path):
+    out = {}
+    if not os.path.exists(path):
+        return out
+    for name, micro in table.medians(path).items():
+        match = table.PAIR.match(name)
+        if match:
+            out[(match["export"], match["case"], match["side"])] = micro
+    return out
+
+
+def main(folder, out, *platforms):
+    arches = [p for p in platforms if p != "linux"]
+    run = {(name, p): pairs(os.path.join(folder, f"{name}-{p}.json"))
+           for name in ("one-thread", "canny-default", "canny-8") for p in platforms}
+    linux = run[("one-thread", "linux")]
+    lines = ["# The Windows bench", "",
+             "Written by scripts/bench-windows: the bench program of bench/ built for Linux and, "
+             "with MinGW-w64, for 32-bit and 64-bit Windows, all run in one run on this machine "
+             "(Windows under Wine).", "",
+             "Each row: the export's µs (median of 3 repetitions) with one OpenCV thread, Linux and "
+             "Wine, the Windows ratio to the Linux row, and in brackets the bare OpenCV calls of the "
+             "same row in the same process (the Windows program's own OpenCV on the Windows heap). "
+             f"Target: every Windows row ≤ {ROW_TARGET} × its Linux row.", "",
+             "| export | case | Linux µs (bare) | "
+             + " | ".join(f"Wine {a} µs (bare) | × Linux" for a in arches) + " | verdict |",
+             "|---|---|---:|" + "---:|---:|" * len(arches) + "---|"]
+    misses = []
+    for (export, case, side) in sorted(linux):
+        if side != "export":
+            continue
+        mine = linux[(export, case, "export")]
+        cells, ok = [f"{mine:.1f} ({linux.get((export, case, 'baseline'), 0):.1f})"], True
+        for a in arches:
+            theirs = run[("one-thread", a)]
+            w = theirs.get((export, case, "export"))
+            if w is None:
+                cells += ["—", "—"]
+                continue
+            ratio = w / mine
+            ok = ok and ratio <= ROW_TARGET
+            cells += [f"{w:.1f} ({theirs.get((export, case, 'baseline'), 0):.1f})", f"{ratio:.2f}"]
+        if not ok:
+            misses.append(f"{export} {case}")
+        lines.append(f"| {export} | {case} | " + " | ".join(cells) + f" | {table.verdict(ok)} |")
+
+    lines += ["", "canny of the 1920x1080 noise picture (type 0), export µs (bare in brackets), by "
+              "OpenCV's thread count (OPENCV_FOR_THREADS_NUM; default: OpenCV's own choice, one "
+              "per processor the process may run on).", "",
+              "| platform | default | 8 threads | 1 thread |", "|---|---:|---:|---:|"]
+    canny = {}
+    for p in platforms:
+        cells = []
+        for name in ("canny-default", "canny-8", "one-thread"):
+            m = run[(name, p)].get((*CANNY, "export"))
+            b = run[(name, p)].get((*CANNY, "baseline"))
+            canny[(name, p)] = m
+            cells.append(f"{m:.0f} ({b:.0f})" if m and b else "—")
+        lines.append(f"| {'Linux' if p == 'linux' else 'Wine ' + p} | " + " | ".join(cells) + " |")
+
+    targets = [f"| every row with one OpenCV thread ≤ {ROW_TARGET} × Linux | {len(misses)} above: "
+               f"{', '.join(misses) or 'none'} | {table.verdict(not misses)} |"]
+    for a in arches:
+        default, one = canny.get(("canny-default", a)), canny.get(("one-thread", a))
+        base = canny.get(("canny-default", "linux"))
+        if default and base and one:
+            targets.append(f"| Wine {a}: canny with default threads ≤ {CANNY_TARGET} × Linux's, and "
+                           f"not slower than its own one-thread figure | {default:.0f} µs against "
+                           f"{base:.0f} ({default / base:.2f}) and {one:.0f} | "
+                           f"{table.verdict(default <= CANNY_TARGET * base and default <= one)} |")
+        threads = os.path.join(folder, f"threads-{a}.json")
+        if os.path.exists(threads):
+            section, thread_misses = table.threads_section(table.medians(threads, "export_us"),
+                                                           table.medians(threads, "baseline_us"))
+            lines += ["", f"Wine {a}:"] + section
+            targets.append(f"| Wine {a}: every case, size and thread count ≥ "
+                           f"{table.THROUGHPUT_TARGET} × bare throughput | {len(thread_misses)} "
+                           f"below: {', '.join(thread_misses) or 'none'} | "
+                           f"{table.verdict(not thread_misses)} |")
+    lines += ["", "| target | measured | verdict |", "|---|---|---|"] + targets
+    load = os.path.join(folder, "load.txt")
+    if os.path.exists(load):
+        lines += ["", "Load average (1, 5, 15 minutes) at the start of each run: "
+                  + "; ".join(line.strip() for line in open(load) if line.strip()) + "."]
+    text = "\n".join(lines) + "\n"
+    # The explanations of misses below the table are written by hand and kept from run to run.
+    if os.path.exists(out):
+        kept = open(out).read().split(NOTES, 1)
+        if len(kept) == 2:
+            text += "\n" + NOTES + kept[1]
+    open(out, "w").write(text)
+    sys.stdout.write(text)
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:])
