@@ -10,7 +10,7 @@ import sys
 import pytest
 
 import ocuvex
-from conftest import PROJECT_DIR, PYTHON_DIR
+from conftest import PACKAGE_PARENT, PROJECT_DIR, PYTHON_DIR
 
 C_TYPES = {
     "ImageHandle*": ctypes.POINTER(ctypes.c_int64),
@@ -67,7 +67,7 @@ def test_every_export_of_the_header_is_declared_with_its_exact_c_signature():
         assert list(function.argtypes) == [C_TYPES[t] for t in c_types], name
 
 
-def run_python(code, path=PYTHON_DIR, **environment):
+def run_python(code, path=PACKAGE_PARENT, **environment):
     env = dict(os.environ, PYTHONPATH=path, **environment)
     env = {name: value for name, value in env.items() if value is not None}
     # Run from the path itself: "-c" puts the working directory first on the module path.
@@ -84,7 +84,8 @@ def test_a_library_path_in_ocuvex_library_that_does_not_exist_is_reported_not_re
 
 def test_the_library_is_taken_from_ocuvex_library_first_then_from_beside_the_package(tmp_path):
     package = tmp_path / "ocuvex"
-    shutil.copytree(os.path.join(PYTHON_DIR, "ocuvex"), package)
+    shutil.copytree(os.path.dirname(ocuvex.__file__), package,
+                    ignore=shutil.ignore_patterns("__pycache__"))
     beside_package = package / ocuvex._native._file_name()
     shutil.copy(ocuvex.lib._name, beside_package)
     show = "import ocuvex; print(ocuvex.lib._name)"
