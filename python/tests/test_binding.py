@@ -82,17 +82,27 @@ def test_a_library_path_in_ocuvex_library_that_does_not_exist_is_reported_not_re
     assert "OCUVEX_LIBRARY" in result.stderr
 
 
+def loaded_library():
+    """The file of the library this process loaded (also when the loader found it by name)."""
+    if os.path.isabs(ocuvex.lib._name):
+        return ocuvex.lib._name
+    with open("/proc/self/maps") as maps:
+        paths = {line.split()[-1] for line in maps if "/libocuvex.so" in line}
+    assert len(paths) == 1, paths
+    return paths.pop()
+
+
 def test_the_library_is_taken_from_ocuvex_library_first_then_from_beside_the_package(tmp_path):
     package = tmp_path / "ocuvex"
     shutil.copytree(os.path.dirname(ocuvex.__file__), package,
                     ignore=shutil.ignore_patterns("__pycache__"))
     beside_package = package / ocuvex._native._file_name()
-    shutil.copy(ocuvex.lib._name, beside_package)
+    shutil.copy(loaded_library(), beside_package)
     show = "import ocuvex; print(ocuvex.lib._name)"
     beside = run_python(show, path=str(tmp_path), OCUVEX_LIBRARY=None)
     assert beside.stdout.strip() == str(beside_package), beside.stderr
-    named = run_python(show, path=str(tmp_path), OCUVEX_LIBRARY=ocuvex.lib._name)
-    assert named.stdout.strip() == ocuvex.lib._name
+    named = run_python(show, path=str(tmp_path), OCUVEX_LIBRARY=loaded_library())
+    assert named.stdout.strip() == loaded_library()
 
 
 # A handle that names no buffer of the library: refused with 20 and one line on standard error.
