@@ -120,8 +120,7 @@ print("status", status)
     ("off", False), ("OFF", False), ("0", False), ("false", False), ("No", False),
     ("on", True), ("1", True), ("offline", True), ("", True), (None, True)])
 def test_ocuvex_log_off_silences_standard_output_only(log, lines_expected):
-    environment = {} if log is None else {"OCUVEX_LOG": log}
-    result = run_python(FOREIGN_CALL, **environment)
+    result = run_python(FOREIGN_CALL, OCUVEX_LOG=log)  # None: not in the environment
     assert result.returncode == 0, result.stderr
     assert result.stdout.endswith("status 20\n")
     assert ("allocated memory for" in result.stdout) == lines_expected

@@ -23,7 +23,6 @@ mkdir -p "$copy/build"
 ln -s "$library_dir" "$copy/build/release"
 export TMPDIR=$scratch PIP_NO_CACHE_DIR=1 PIP_DISABLE_PIP_VERSION_CHECK=1 PYTHONDONTWRITEBYTECODE=1
 unset OCUVEX_LIBRARY PYTHONPATH
-export OCUVEX_LOG=off
 
 readme=$copy/python/README.md
 build_line='bash scripts/build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo'
