@@ -4,26 +4,32 @@ library. Everything else is in pyproject.toml."""
 
 import os
 
-from setuptools import setup
+from setuptools import Distribution, setup
 from wheel.bdist_wheel import bdist_wheel
 
 PLATFORM = os.environ.get("OCUVEX_WHEEL_PLATFORM")
 
 
+class PlatformDistribution(Distribution):
+    """A distribution bound to one platform by the DLL in its package."""
+
+    def has_ext_modules(self):
+        return True
+
+
 class platform_wheel(bdist_wheel):
     def finalize_options(self):
-        super().finalize_options()
         if PLATFORM:
-            # The DLL binds the wheel to one process type, not to an interpreter's ABI: ctypes
-            # is all the package uses.
-            self.root_is_pure = False
             self.plat_name = PLATFORM
-            self.plat_name_supplied = True
+        super().finalize_options()
 
     def get_tag(self):
+        # The DLL binds the wheel to one process type, not to an interpreter's ABI: ctypes is all
+        # the package uses.
         if PLATFORM:
             return "py3", "none", PLATFORM
         return super().get_tag()
 
 
-setup(cmdclass={"bdist_wheel": platform_wheel})
+setup(cmdclass={"bdist_wheel": platform_wheel},
+      distclass=PlatformDistribution if PLATFORM else Distribution)

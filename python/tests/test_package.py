@@ -79,3 +79,11 @@ def test_the_installed_distribution_carries_the_version_and_the_licence():
     files = [str(f) for f in distribution.files]
     assert any(f.endswith(".dist-info/LICENSE") for f in files), files
     assert "ocuvex/py.typed" in files
+
+
+def test_on_windows_the_dll_inside_the_package_comes_right_after_ocuvex_library(monkeypatch):
+    monkeypatch.setattr(ocuvex._native.sys, "platform", "win32")
+    monkeypatch.setenv("OCUVEX_LIBRARY", "C:\\\\chosen\\\\Ocuvex.dll")
+    places = list(ocuvex._native.candidates())
+    package = os.path.dirname(os.path.abspath(ocuvex._native.__file__))
+    assert places[:2] == ["C:\\\\chosen\\\\Ocuvex.dll", os.path.join(package, "Ocuvex.dll")]
