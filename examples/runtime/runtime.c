@@ -44,8 +44,7 @@ int main(int argc, char** argv) {
   ocuvex_canny_fn canny_ = (ocuvex_canny_fn)resolve(library, "canny");
   ocuvex_statistics_fn statistics_ = (ocuvex_statistics_fn)resolve(library, "statistics");
   ocuvex_freeMemory_fn freeMemory_ = (ocuvex_freeMemory_fn)resolve(library, "freeMemory");
-  if (!copyright_ || !readImage_ || !typeCast_ || !canny_ || !statistics_ || !freeMemory_)
-    return 1;
+  if (!copyright_ || !readImage_ || !typeCast_ || !canny_ || !statistics_ || !freeMemory_) return 1;
 
   char notice[41];
   int32_t status = copyright_(notice);
