@@ -528,6 +528,8 @@ class _LibraryObject:
     _release = None
 
     def __init__(self) -> None:
+        """No stream or writer yet (handle 0): Stream.open_camera, Stream.open_file and
+        VideoWriter(...) open one."""
         self._handle = c_int64(0)
 
     @property

@@ -29,7 +29,12 @@ def public_callables():
             yield name, value
         elif inspect.isclass(value) and not issubclass(value, tuple):
             yield name, value
-            for member, attribute in vars(value).items():
+            # Its own members and those it inherits from the package's classes.
+            members = {}
+            for base in reversed(value.__mro__):
+                if base.__module__.startswith("ocuvex"):
+                    members.update(vars(base))
+            for member, attribute in members.items():
                 if member.startswith("_") and member != "__init__":
                     continue
                 if isinstance(attribute, property):
