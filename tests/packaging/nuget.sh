@@ -60,9 +60,9 @@ if "<version>%s</version>" % version not in core or "<dc:identifier>Ocuvex.Net<"
     fail("core properties: " + core)
 
 # The manifest.
-spec = ET.fromstring(archive.read("Ocuvex.Net.nuspec"))
+manifest = ET.fromstring(archive.read("Ocuvex.Net.nuspec"))
 nuspec = "{http://schemas.microsoft.com/packaging/2013/05/nuspec.xsd}"
-metadata = spec.find(nuspec + "metadata")
+metadata = manifest.find(nuspec + "metadata")
 value = lambda tag: metadata.findtext(nuspec + tag)
 if (value("id"), value("version"), value("readme")) != ("Ocuvex.Net", version, "README.md"):
     fail("nuspec id/version/readme: %s %s %s" % (value("id"), value("version"), value("readme")))

@@ -37,9 +37,9 @@ expect("python/ocuvex/_constants.py", constants and constants.group(1), version)
 project = ET.fromstring(read("dotnet", "Ocuvex.Net", "Ocuvex.Net.csproj"))
 expect("the csproj's <Version>", project.findtext(".//Version"), version)
 nuspec = "{http://schemas.microsoft.com/packaging/2013/05/nuspec.xsd}"
-spec = ET.fromstring(read("dotnet", "nuget", "Ocuvex.Net.nuspec"))
+manifest = ET.fromstring(read("dotnet", "nuget", "Ocuvex.Net.nuspec"))
 expect("the nuspec's version (filled in from the header)",
-       spec.findtext("%smetadata/%sversion" % (nuspec, nuspec)), "$version$")
+       manifest.findtext("%smetadata/%sversion" % (nuspec, nuspec)), "$version$")
 pyproject = tomllib.loads(read("python", "pyproject.toml"))
 expect("pyproject's version", (pyproject["project"].get("version"),
                                pyproject["project"].get("dynamic"),
@@ -59,7 +59,7 @@ expect("the built library's file name", os.path.realpath(library).endswith(".so.
 licence = read("LICENSE")
 expect("LICENSE", " ".join(licence.split()[:4]), "Apache License Version 2.0,")
 expect("pyproject's licence", pyproject["project"]["license"], {"text": "Apache-2.0"})
-node = spec.find("%smetadata/%slicense" % (nuspec, nuspec))
+node = manifest.find("%smetadata/%slicense" % (nuspec, nuspec))
 expect("the nuspec's licence", (node.get("type"), node.text), ("expression", "Apache-2.0"))
 notice = ctypes.create_string_buffer(41)
 expect("copyright()", ctypes.CDLL(library).copyright(notice), 0)
