@@ -20,7 +20,7 @@ else()
   set(OCUVEX_WINDOWS_BITS 64)
 endif()
 # The library's notice in code page 1252 (\251 is the copyright sign), as copyright() gives it.
-set(OCUVEX_NOTICE "\\251 2026 Ocuvex devs. All rights reserved.")
+set(OCUVEX_NOTICE "\\251 2026 Ocuvex devs. Licence: Apache-2.0.")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/ocuvex.rc.in ${CMAKE_BINARY_DIR}/ocuvex.rc @ONLY)
 enable_language(RC)
 target_sources(ocuvex PRIVATE ${OCUVEX_DEF_FILE} ${CMAKE_BINARY_DIR}/ocuvex.rc)

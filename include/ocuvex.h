@@ -78,9 +78,9 @@
 
 /* The library's version; the shared library's file version is the same number. */
 #define OCUVEX_VERSION_MAJOR 0
-#define OCUVEX_VERSION_MINOR 2
+#define OCUVEX_VERSION_MINOR 3
 #define OCUVEX_VERSION_PATCH 0
-#define OCUVEX_VERSION_STRING "0.2.0"
+#define OCUVEX_VERSION_STRING "0.3.0"
 
 #if defined(_WIN32)
 #define OCUVEX_CALL __cdecl

@@ -23,8 +23,8 @@ A non-zero status raises a subclass of ``OcuvexError`` (``NoDataError`` for 2,
 the status number and its meaning; ``error.status`` holds the number.
 
 The library is looked for in this order: the path in the environment variable OCUVEX_LIBRARY,
-libocuvex.so next to this package, the project's build tree (build/release, build/debug, build),
-then the system's loader.
+the library next to this package (Ocuvex.dll inside it in a Windows wheel), the project's build
+tree (build/release, build/debug, build), then the system's loader.
 
 Constants: every number and text the header names with the OCUVEX_ prefix is here without it
 (``ocuvex.GREY8``, ``ocuvex.INTER_CUBIC``, ``ocuvex.TINT_RED``, ``ocuvex.INPAINT_TELEA``,
@@ -48,5 +48,6 @@ from .core import (AREA, BGR8, BICUBIC, BILINEAR, BLUE, CYAN, FLOAT32, FLOAT64, 
                    VideoWriter, calibrate_camera, copyright, fourcc_to_int, fourcc_to_string,
                    lib, optical_character_recognition, pixel_type_of, win_word)
 from ._native import SIGNATURES
+from ._constants import VERSION_STRING as __version__
 from .measure import (FIRST_ROOM, Blob, Circle, CircleFit, Edge, LineFit, Match, RotatedBox,
                       Segment, fit_shape)

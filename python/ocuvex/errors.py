@@ -1,5 +1,7 @@
 """Exceptions for the library's status codes: one class per code of the ErrorCode table."""
 
+from typing import Dict, Optional, Type
+
 # code -> (ErrorCode name, meaning), taken from include/ocuvex.h through _constants.
 from ._constants import STATUS  # noqa: E402
 
@@ -7,9 +9,11 @@ from ._constants import STATUS  # noqa: E402
 class OcuvexError(Exception):
     """A call returned a non-zero status. `status` is the code, `function` the export."""
 
-    status = None
+    status: Optional[int] = None
 
-    def __init__(self, function, status):
+    def __init__(self, function: str, status: int) -> None:
+        """The error of export function returning status; the message names both and the
+        status's meaning."""
         self.function = function
         self.status = status
         name, meaning = STATUS.get(status, ("unknown status", "not in the library's table"))
@@ -40,10 +44,14 @@ class BadParameterError(OcuvexError): status = 21
 class UnsupportedTypeError(OcuvexError): status = 22
 
 
-ERROR_CLASSES = {cls.status: cls for cls in OcuvexError.__subclasses__()}
+ERROR_CLASSES: Dict[int, Type[OcuvexError]] = {
+    cls.status: cls for cls in OcuvexError.__subclasses__()}
+for _cls in ERROR_CLASSES.values():
+    _cls.__doc__ = "Status %d, %s: %s." % ((_cls.status,) + tuple(STATUS[_cls.status]))
+del _cls
 
 
-def check(function, status):
+def check(function: str, status: int) -> int:
     """Raise the exception of a non-zero status; return 0 otherwise."""
     if status != 0:
         raise ERROR_CLASSES.get(status, OcuvexError)(function, status)

@@ -7,10 +7,14 @@ first room was too small. An integer capacity asks for at most that many, as a C
 hold them. The drawings change the image (a new buffer, as every operation) and return it, so
 calls chain."""
 
+from __future__ import annotations
+
 import collections
 from ctypes import byref, c_char_p, c_double, c_int32
+from typing import List, Optional, Sequence, Union
 
 import numpy as np
+from numpy.typing import ArrayLike
 
 from . import _native
 from ._native import DOUBLE_P, IMAGE_REF, INT_P
@@ -47,6 +51,9 @@ Circle = collections.namedtuple("Circle", "x y radius")
 LineFit = collections.namedtuple("LineFit", "direction_x direction_y point_x point_y rms_distance")
 CircleFit = collections.namedtuple("CircleFit", "centre_x centre_y radius rms_distance")
 RotatedBox = collections.namedtuple("RotatedBox", "centre_x centre_y width height angle")
+
+# A colour: (blue, green, red), or one number for all three (the value of a one-channel image).
+Colour = Union[float, Sequence[float]]
 
 # Room of the first call of a search when the caller sets no capacity.
 FIRST_ROOM = 64
@@ -93,7 +100,8 @@ def _colour(colour):
 # ---- locate and measure -------------------------------------------------------------------
 
 @_method
-def match_template(self, pattern, method, min_score, min_distance, capacity=None):
+def match_template(self: Image, pattern: Image, method: int, min_score: float,
+                   min_distance: float, capacity: Optional[int] = None) -> List[Match]:
     """Where pattern (an Image of this image's type: 0, 5 or 16) appears, best score first:
     Match(x, y, score), x, y the pattern's centre there to a fraction of a pixel. method
     MATCH_CCOEFF_NORMED, MATCH_CCORR_NORMED or MATCH_SQDIFF_NORMED (scored 1 - R); kept matches
@@ -105,8 +113,9 @@ def match_template(self, pattern, method, min_score, min_distance, capacity=None
 
 
 @_method
-def find_edges(self, x0, y0, x1, y1, sigma, min_strength, polarity=POLARITY_ANY,
-               capacity=None):
+def find_edges(self: Image, x0: float, y0: float, x1: float, y1: float, sigma: float,
+               min_strength: float, polarity: int = POLARITY_ANY,
+               capacity: Optional[int] = None) -> List[Edge]:
     """The edges the line from (x0, y0) to (x1, y1) crosses, in order along it: Edge(x, y,
     position, strength); position in pixels from (x0, y0), strength in grey levels per pixel,
     positive where values rise along the line. polarity POLARITY_RISING, POLARITY_FALLING or
@@ -118,8 +127,9 @@ def find_edges(self, x0, y0, x1, y1, sigma, min_strength, polarity=POLARITY_ANY,
 
 
 @_method
-def analyze_blobs(self, connectivity=CONNECTIVITY_8, min_area=0.0, max_area=float("inf"),
-                  capacity=None):
+def analyze_blobs(self: Image, connectivity: int = CONNECTIVITY_8, min_area: float = 0.0,
+                  max_area: float = float("inf"),
+                  capacity: Optional[int] = None) -> List[Blob]:
     """The connected components of the non-zero pixels of a type-0 image whose pixel count lies
     within [min_area, max_area], in OpenCV's label order: Blob(area, centre_x, centre_y, left,
     top, width, height)."""
@@ -129,7 +139,8 @@ def analyze_blobs(self, connectivity=CONNECTIVITY_8, min_area=0.0, max_area=floa
 
 
 @_method
-def hough_lines(self, rho, theta, threshold, min_length=0.0, max_gap=0.0, capacity=None):
+def hough_lines(self: Image, rho: float, theta: float, threshold: int, min_length: float = 0.0,
+                max_gap: float = 0.0, capacity: Optional[int] = None) -> List[Segment]:
     """OpenCV's probabilistic Hough segments of a type-0 image: Segment(x0, y0, x1, y1)."""
     fields = [np.float64] * 4
     return [Segment(*s) for s in _search(
@@ -138,8 +149,9 @@ def hough_lines(self, rho, theta, threshold, min_length=0.0, max_gap=0.0, capaci
 
 
 @_method
-def hough_circles(self, dp, min_distance, edge_threshold, centre_threshold, min_radius=0,
-                  max_radius=0, capacity=None):
+def hough_circles(self: Image, dp: float, min_distance: float, edge_threshold: float,
+                  centre_threshold: float, min_radius: int = 0, max_radius: int = 0,
+                  capacity: Optional[int] = None) -> List[Circle]:
     """OpenCV's Hough gradient circles of a type-0 image: Circle(x, y, radius); max_radius 0
     sets no upper limit."""
     fields = [np.float64] * 3
@@ -148,7 +160,7 @@ def hough_circles(self, dp, min_distance, edge_threshold, centre_threshold, min_
                          min_radius, max_radius), fields, capacity)]
 
 
-def fit_shape(points, shape):
+def fit_shape(points: ArrayLike, shape: int) -> Union[LineFit, CircleFit, RotatedBox]:
     """A shape through measured (x, y) points: SHAPE_LINE gives LineFit (unit direction, a point
     on the line, the points' RMS distance from it), SHAPE_CIRCLE CircleFit (the least-squares
     circle), SHAPE_ELLIPSE and SHAPE_RECTANGLE a RotatedBox (centre, width, height, angle in
@@ -167,28 +179,32 @@ def fit_shape(points, shape):
 # ---- show ----------------------------------------------------------------------------------
 
 @_method
-def draw_line(self, x0, y0, x1, y1, colour, thickness=1):
+def draw_line(self: Image, x0: float, y0: float, x1: float, y1: float, colour: Colour,
+              thickness: int = 1) -> Image:
     """A line from (x0, y0) to (x1, y1); colour blue, green, red (or one number)."""
     _call("drawLine", *self._ref(), x0, y0, x1, y1, _colour(colour), thickness)
     return self
 
 
 @_method
-def draw_circle(self, centre_x, centre_y, radius, colour, thickness=1):
+def draw_circle(self: Image, centre_x: float, centre_y: float, radius: float, colour: Colour,
+                thickness: int = 1) -> Image:
     """A circle; thickness FILLED (-1) fills it."""
     _call("drawCircle", *self._ref(), centre_x, centre_y, radius, _colour(colour), thickness)
     return self
 
 
 @_method
-def draw_rectangle(self, left, top, width, height, colour, thickness=1):
+def draw_rectangle(self: Image, left: float, top: float, width: float, height: float,
+                   colour: Colour, thickness: int = 1) -> Image:
     """A rectangle of width x height pixels from (left, top); FILLED fills it."""
     _call("drawRectangle", *self._ref(), left, top, width, height, _colour(colour), thickness)
     return self
 
 
 @_method
-def draw_polygon(self, points, closed, colour, thickness=1):
+def draw_polygon(self: Image, points: ArrayLike, closed: bool, colour: Colour,
+                 thickness: int = 1) -> Image:
     """A polyline through (x, y) points, joined back to the first when closed; FILLED fills
     it."""
     x, y = _points(points)
@@ -198,7 +214,8 @@ def draw_polygon(self, points, closed, colour, thickness=1):
 
 
 @_method
-def draw_text(self, text, x, y, scale, colour, thickness=1):
+def draw_text(self: Image, text: str, x: float, y: float, scale: float, colour: Colour,
+              thickness: int = 1) -> Image:
     """Text in OpenCV's simplex font, (x, y) the left end of its baseline."""
     _call("drawText", *self._ref(), text.encode("utf-8"), x, y, scale, _colour(colour),
           thickness)

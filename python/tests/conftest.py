@@ -1,5 +1,6 @@
 """The binding's tests: every result is compared with OpenCV's own Python functions (cv2) on the
-same numpy arrays. The library comes from OCUVEX_LIBRARY (set by ctest) or the build tree."""
+same numpy arrays. The library comes from OCUVEX_LIBRARY (set by ctest) or the build tree; the
+package from python/, or the installed one with OCUVEX_TEST_INSTALLED=1."""
 
 import os
 import sys
@@ -10,9 +11,23 @@ import pytest
 PYTHON_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROJECT_DIR = os.path.dirname(PYTHON_DIR)
 DATA_DIR = os.path.join(PROJECT_DIR, "tests", "data", "python")
-sys.path.insert(0, PYTHON_DIR)
+# A library named by a relative path is the same file for the tests' child processes, which run
+# in other folders.
+if os.environ.get("OCUVEX_LIBRARY"):
+    os.environ["OCUVEX_LIBRARY"] = os.path.abspath(os.environ["OCUVEX_LIBRARY"])
+# The package under test: python/ocuvex, or with OCUVEX_TEST_INSTALLED=1 the one installed.
+INSTALLED = bool(os.environ.get("OCUVEX_TEST_INSTALLED"))
+if not INSTALLED:
+    sys.path.insert(0, PYTHON_DIR)
 
 import cv2  # noqa: E402
+
+import ocuvex  # noqa: E402
+
+# The folder that holds the package under test (python/, or site-packages).
+PACKAGE_PARENT = os.path.dirname(os.path.dirname(os.path.abspath(ocuvex.__file__)))
+if INSTALLED:
+    assert PACKAGE_PARENT != PYTHON_DIR, "OCUVEX_TEST_INSTALLED=1 but ocuvex comes from python/"
 
 
 def data_path(name):

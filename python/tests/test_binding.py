@@ -10,7 +10,7 @@ import sys
 import pytest
 
 import ocuvex
-from conftest import PROJECT_DIR, PYTHON_DIR
+from conftest import PACKAGE_PARENT, PROJECT_DIR, PYTHON_DIR
 
 C_TYPES = {
     "ImageHandle*": ctypes.POINTER(ctypes.c_int64),
@@ -67,7 +67,7 @@ def test_every_export_of_the_header_is_declared_with_its_exact_c_signature():
         assert list(function.argtypes) == [C_TYPES[t] for t in c_types], name
 
 
-def run_python(code, path=PYTHON_DIR, **environment):
+def run_python(code, path=PACKAGE_PARENT, **environment):
     env = dict(os.environ, PYTHONPATH=path, **environment)
     env = {name: value for name, value in env.items() if value is not None}
     # Run from the path itself: "-c" puts the working directory first on the module path.
@@ -82,16 +82,27 @@ def test_a_library_path_in_ocuvex_library_that_does_not_exist_is_reported_not_re
     assert "OCUVEX_LIBRARY" in result.stderr
 
 
+def loaded_library():
+    """The file of the library this process loaded (also when the loader found it by name)."""
+    if os.path.isabs(ocuvex.lib._name):
+        return ocuvex.lib._name
+    with open("/proc/self/maps") as maps:
+        paths = {line.split()[-1] for line in maps if "/libocuvex.so" in line}
+    assert len(paths) == 1, paths
+    return paths.pop()
+
+
 def test_the_library_is_taken_from_ocuvex_library_first_then_from_beside_the_package(tmp_path):
     package = tmp_path / "ocuvex"
-    shutil.copytree(os.path.join(PYTHON_DIR, "ocuvex"), package)
+    shutil.copytree(os.path.dirname(ocuvex.__file__), package,
+                    ignore=shutil.ignore_patterns("__pycache__"))
     beside_package = package / ocuvex._native._file_name()
-    shutil.copy(ocuvex.lib._name, beside_package)
+    shutil.copy(loaded_library(), beside_package)
     show = "import ocuvex; print(ocuvex.lib._name)"
     beside = run_python(show, path=str(tmp_path), OCUVEX_LIBRARY=None)
     assert beside.stdout.strip() == str(beside_package), beside.stderr
-    named = run_python(show, path=str(tmp_path), OCUVEX_LIBRARY=ocuvex.lib._name)
-    assert named.stdout.strip() == ocuvex.lib._name
+    named = run_python(show, path=str(tmp_path), OCUVEX_LIBRARY=loaded_library())
+    assert named.stdout.strip() == loaded_library()
 
 
 # A handle that names no buffer of the library: refused with 20 and one line on standard error.
@@ -109,8 +120,7 @@ print("status", status)
     ("off", False), ("OFF", False), ("0", False), ("false", False), ("No", False),
     ("on", True), ("1", True), ("offline", True), ("", True), (None, True)])
 def test_ocuvex_log_off_silences_standard_output_only(log, lines_expected):
-    environment = {} if log is None else {"OCUVEX_LOG": log}
-    result = run_python(FOREIGN_CALL, **environment)
+    result = run_python(FOREIGN_CALL, OCUVEX_LOG=log)  # None: not in the environment
     assert result.returncode == 0, result.stderr
     assert result.stdout.endswith("status 20\n")
     assert ("allocated memory for" in result.stdout) == lines_expected

@@ -6,8 +6,8 @@
 using namespace ocuvex;
 
 namespace {
-// 40 Latin-1 characters; 0xA9 is the copyright sign.
-constexpr char kNotice[] = "\xA9 2026 Ocuvex devs. All rights reserved.";
+// 40 Latin-1 characters; 0xA9 is the copyright sign. The licence is the one of LICENSE.
+constexpr char kNotice[] = "\xA9 2026 Ocuvex devs. Licence: Apache-2.0.";
 static_assert(sizeof(kNotice) == 41, "the notice is 40 characters and a zero byte");
 }  // namespace
 

@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# Opens the Windows package and checks it: the files, the DLL of each folder for its architecture,
-# and hosts linked with each import library (MSVC's through clang in MSVC mode and lld-link, and
-# MinGW's) that call the DLL under Wine.
+# Opens the Windows package and checks it: the files (the notices generically: every one the
+# dependencies keep), every link of its documents, the DLL of each folder for its architecture,
+# hosts linked with each import library (MSVC's through clang in MSVC mode and lld-link, and
+# MinGW's) that call the DLL under Wine, the README's MinGW lines run as written (gcc being the
+# cross compiler of the folder's architecture) and its cl lines compiled by clang-cl, the CMake
+# package found by a MinGW project of each architecture, and the README's C# program compiled
+# against the package's binding and run under Mono.
 #   package.sh dist/ocuvex-<version>-windows.zip SOURCE_DIR
 set -euo pipefail
 zip=$1 root=$2
+# One Wine session for every program of the check.
+if [ -z "${OCUVEX_PACKAGE_SESSION:-}" ]; then
+  OCUVEX_PACKAGE_SESSION=1 exec bash "$root/scripts/wine-session" --no-display bash "$0" "$@"
+fi
 name=$(basename "$zip" .zip)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -14,26 +22,24 @@ fail() { echo "package: $*" >&2; exit 1; }
 version=$(sed -n 's/^#define OCUVEX_VERSION_STRING "\([0-9.]*\)"$/\1/p' "$root/include/ocuvex.h")
 [ "$name" = "ocuvex-$version-windows" ] || fail "$name is not named for version ${version:-(none)}"
 
-expected="$name/README.md
-$name/docs/reference.md
-$name/include/ocuvex.h
-$name/licences/MinGW-w64-runtime.txt
-$name/licences/OpenCV.txt
-$name/licences/ZBar.txt
-$name/licences/libdmtx.txt
-$name/licences/libjpeg-turbo.txt
-$name/licences/libpng.txt
-$name/licences/libqrencode.txt
-$name/licences/zlib.txt
-$name/win32/Ocuvex.def
-$name/win32/Ocuvex.dll
-$name/win32/Ocuvex.lib
-$name/win32/libOcuvex.dll.a
-$name/win64/Ocuvex.def
-$name/win64/Ocuvex.dll
-$name/win64/Ocuvex.lib
-$name/win64/libOcuvex.dll.a"
-listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
+expected=$( (
+  for file in README.md LICENSE.txt docs/reference.md include/ocuvex.h \
+      cmake/ocuvexConfig.cmake cmake/ocuvexConfigVersion.cmake \
+      dotnet/Ocuvex.Net.dll dotnet/Ocuvex.Net.xml \
+      examples/minimal/minimal.c examples/minimal/CMakeLists.txt examples/runtime/runtime.c \
+      licences/zlib.txt licences/MinGW-w64-runtime.txt; do
+    echo "$name/$file"
+  done
+  (cd "$root" && find examples/data -type f) | sed "s|^|$name/|"
+  for arch in i686 x86_64; do
+    for file in "$(cat "$root/build/windows-$arch/dependencies")"/licences/*; do
+      echo "$name/licences/$(basename "$file")"
+    done
+  done
+  for folder in win32 win64; do
+    for file in Ocuvex.def Ocuvex.dll Ocuvex.lib libOcuvex.dll.a; do echo "$name/$folder/$file"; done
+  done) | LC_ALL=C sort -u)
+listed=$(unzip -Z1 "$zip" | grep -v '/$' | LC_ALL=C sort)
 [ "$listed" = "$expected" ] || { diff <(echo "$expected") <(echo "$listed") || true; fail "unexpected contents"; }
 unzip -q "$zip" -d "$scratch"
 package=$scratch/$name
@@ -47,9 +53,44 @@ for library in ZBar libqrencode; do
 done
 grep -q "Redistribution and use in source and binary forms" "$package/licences/libdmtx.txt" \
   || fail "libdmtx.txt holds no licence"
+cmp -s "$package/LICENSE.txt" "$root/LICENSE" || fail "LICENSE.txt is not the project's LICENSE"
+grep -q '^set(PACKAGE_VERSION "'"$version"'")$' "$package/cmake/ocuvexConfigVersion.cmake" \
+  || fail "the CMake package's version is not $version"
 exports=$(grep -cE '^ +[A-Za-z]+;$' "$root/src/ocuvex.map")
 [ "$(grep -c '^    [A-Za-z]*$' "$package/win32/Ocuvex.def")" -eq "$exports" ] \
   || fail "Ocuvex.def lists not the $exports exports of src/ocuvex.map"
+
+# Every link of the package's documents names a file in the package (and a heading of it where
+# it names one).
+/usr/bin/python3 - "$package" <<'PY'
+import os, re, sys
+package = sys.argv[1]
+
+def anchors(path):
+    with open(path, encoding="utf-8") as f:
+        headings = re.findall(r"^#+\s+(.*)$", f.read(), re.M)
+    slug = lambda h: re.sub(r"[^\w\- ]", "", h.strip().lower().replace("`", "")).replace(" ", "-")
+    return {slug(h) for h in headings}
+
+broken = []
+for document in ("README.md", "docs/reference.md"):
+    path = os.path.join(package, document)
+    with open(path, encoding="utf-8") as f:
+        text = re.sub(r"```.*?```", "", f.read(), flags=re.S)
+    for target in re.findall(r"\]\(([^)\s]+)\)", text):
+        if re.match(r"[a-z]+:", target):
+            broken.append("%s: %s (outside the package)" % (document, target))
+            continue
+        file, _, anchor = target.partition("#")
+        resolved = os.path.normpath(os.path.join(os.path.dirname(path), file)) if file else path
+        if not resolved.startswith(package + os.sep) or not os.path.exists(resolved):
+            broken.append("%s: %s" % (document, target))
+        elif anchor and resolved.endswith(".md") and anchor not in anchors(resolved):
+            broken.append("%s: %s (no such heading)" % (document, target))
+if broken:
+    sys.exit("package: links that name nothing in the package:\n  " + "\n  ".join(broken))
+print("package: every link of README.md and docs/reference.md names a file of the package")
+PY
 
 cat > "$scratch/host.c" <<'C'
 /* Calls the DLL through an import library: allocate, Canny, free; the status is the exit code. */
@@ -99,4 +140,90 @@ for pair in win32:i686:pei-i386 win64:x86_64:pei-x86-64; do
   OCUVEX_LOG=off "$wine_run" "$out/host.exe" || fail "$folder: the host linked with libOcuvex.dll.a failed ($?)"
   echo "package: $folder: $format DLL, hosts linked with Ocuvex.lib and libOcuvex.dll.a ran"
 done
+
+# The README's build lines, run as written from a copy of the package: its indented command lines.
+readme_lines() { awk '/^ *```/ { fenced = !fenced; next } !fenced && /^    [^ ]/ { sub(/^    /, ""); print }' "$package/README.md"; }
+mingw_lines=$(readme_lines | grep -E '^(gcc|cp|\./)' || true)
+msvc_lines=$(readme_lines | grep -E '^(cl|link|copy|[a-z]+\.exe)( |$)' | grep -v '^csc\|Edges' || true)
+[ "$(echo "$mingw_lines" | grep -c '^gcc ')" -ge 2 ] || fail "the README gives no MinGW build lines"
+[ "$(echo "$msvc_lines" | grep -c '^cl ')" -ge 2 ] && echo "$msvc_lines" | grep -q '^link ' \
+  || fail "the README gives no cl and link lines"
+declare -A edges
+for pair in win32:i686 win64:x86_64; do
+  folder=${pair%%:*} arch=${pair#*:}
+  work=$scratch/readme-$folder
+  cp -r "$package" "$work"
+  # MinGW: gcc is the cross compiler of the folder's architecture, warnings are errors, Wine runs
+  # the programs.
+  while IFS= read -r line; do
+    command=$(echo "$line" | sed -e "s|win64/|$folder/|g" \
+      -e "s|^gcc |$arch-w64-mingw32-gcc -Werror |" -e "s|^\./|$root/scripts/wine-run ./|")
+    output=$(cd "$work" && bash -c "$command" 2>&1) || fail "$folder: '$line' failed: $output"
+    case $line in
+      ./minimal.exe*) echo "$output" | grep -q '^minimal: 768 of 3072 pixels lie between 100 and 255 (expected 768)' \
+        || fail "$folder: minimal printed: $output" ;;
+      ./runtime.exe*) edges[$folder]=$(echo "$output" | sed -n 's/^runtime: .*: 512 x 480, \([0-9]*\) of 245760 pixels are edges\r\?$/\1/p')
+        [ -n "${edges[$folder]}" ] || fail "$folder: runtime printed: $output" ;;
+    esac
+  done <<< "$mingw_lines"
+  echo "package: $folder: the README's MinGW lines built and ran minimal.exe and runtime.exe (${edges[$folder]} edge pixels)"
+
+  # CMake: a MinGW project of this architecture finds the package and links the right import
+  # library.
+  cat > "$scratch/$arch.cmake" <<CMAKE
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_C_COMPILER $arch-w64-mingw32-gcc)
+set(CMAKE_FIND_ROOT_PATH /usr/$arch-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+CMAKE
+  cmake -S "$package/examples/minimal" -B "$scratch/cmake-$folder" \
+    -DCMAKE_TOOLCHAIN_FILE="$scratch/$arch.cmake" -DCMAKE_PREFIX_PATH="$package" \
+    > "$scratch/cmake-$folder.log" 2>&1 && cmake --build "$scratch/cmake-$folder" >> "$scratch/cmake-$folder.log" 2>&1 \
+    || { cat "$scratch/cmake-$folder.log"; fail "$folder: the CMake project did not build"; }
+  cp "$package/$folder/Ocuvex.dll" "$scratch/cmake-$folder/"
+  OCUVEX_LOG=off "$wine_run" "$scratch/cmake-$folder/minimal.exe" > /dev/null \
+    || fail "$folder: the CMake-built minimal.exe failed"
+  echo "package: $folder: find_package(ocuvex) gave ocuvex::ocuvex; the CMake-built minimal.exe ran"
+done
+[ "${edges[win32]}" = "${edges[win64]}" ] || fail "the two DLLs found ${edges[win32]} and ${edges[win64]} edge pixels"
+
+# MSVC: each cl line compiled by clang-cl for 64 bits (MinGW's headers stand in for the Windows
+# SDK's and MSVC's C runtime, which are not here: the C runtime's objects are not either, so the
+# link line is checked by what it needs: every export the objects import is in Ocuvex.lib).
+work=$scratch/readme-msvc
+cp -r "$package" "$work"
+while IFS= read -r line; do
+  case $line in
+    cl\ *)
+      command=$(echo "$line" | sed -e 's|\\|/|g' -e 's|^cl |clang-cl-14 --target=x86_64-pc-windows-msvc /clang:-fgnuc-version=4.2.1 /imsvc /usr/share/mingw-w64/include /WX |')
+      # Compile only: the program's name is the link's.
+      case $command in *" /c "*) ;; *) command="$(echo "$command" | sed 's| /Fe:[^ ]*||') /c" ;; esac
+      output=$(cd "$work" && bash -c "$command" 2>&1) || fail "'$line' failed: $output" ;;
+  esac
+done <<< "$msvc_lines"
+defined=$(llvm-nm "$work/win64/Ocuvex.lib" 2> /dev/null | awk '$2 == "T" || $2 == "D" || $2 == "R" || $2 == "I" { print $3 }' | sort -u)
+names=$(grep -oE '^ +[A-Za-z]+;$' "$root/src/ocuvex.map" | tr -d ' ;' | sed 's/^/__imp_/')
+imported() { llvm-nm -u "$1" | awk '{ print $NF }' | grep -xF "$names" || true; }
+[ -n "$(imported "$work/minimal.obj")" ] || fail "minimal.obj imports no export"
+for symbol in $(imported "$work/minimal.obj"); do
+  echo "$defined" | grep -qxF "$symbol" || fail "minimal.obj imports $symbol, which win64/Ocuvex.lib lacks"
+done
+# The run-time host names no export at link time: it resolves them all.
+[ -z "$(imported "$work/runtime.obj")" ] || fail "runtime.obj imports exports: $(imported "$work/runtime.obj")"
+echo "package: the README's cl lines compiled (clang-cl); Ocuvex.lib has every export minimal.obj imports"
+
+# C#: the README's program against the package's binding, under Mono with the Linux library.
+library=$root/build/release/libocuvex.so
+[ -s "$library" ] || fail "$library is missing (scripts/build build/release)"
+mkdir -p "$scratch/csharp"
+awk '/^```csharp/ { inside = 1; next } inside && /^```/ { inside = 0 } inside' "$package/README.md" \
+  > "$scratch/csharp/Edges.cs"
+grep -q 'using Ocuvex;' "$scratch/csharp/Edges.cs" || fail "the README's C# program does not use the binding"
+mcs -nologo -r:"$package/dotnet/Ocuvex.Net.dll" -out:"$scratch/csharp/Edges.exe" "$scratch/csharp/Edges.cs"
+cp "$package/dotnet/Ocuvex.Net.dll" "$scratch/csharp/"
+output=$(cd "$scratch/csharp" && OCUVEX_LOG=off LD_LIBRARY_PATH="$(dirname "$library")" \
+  mono Edges.exe "$package/examples/data/fruits.jpg") || fail "the C# program failed: $output"
+[ "$output" = "512 x 480: ${edges[win64]} of 245760 pixels are edges" ] \
+  || fail "the C# program printed '$output', the Windows hosts found ${edges[win64]} edge pixels"
+echo "package: the README's C# program, built against dotnet/Ocuvex.Net.dll, found the same edges under Mono"
 echo "package: $zip checked"
