@@ -50,3 +50,4 @@ from .core import (AREA, BGR8, BICUBIC, BILINEAR, BLUE, CYAN, FLOAT32, FLOAT64, 
 from ._native import SIGNATURES
 from .measure import (FIRST_ROOM, Blob, Circle, CircleFit, Edge, LineFit, Match, RotatedBox,
                       Segment, fit_shape)
+from .codes import TEXT_ROOM, Code, make_code, read_codes
