@@ -300,6 +300,20 @@ static OCUVEX_INLINE const char* ocuvex_status_meaning(int32_t status) {
 #define OCUVEX_POLYGON_OPEN 0   /**< the last point not joined to the first */
 #define OCUVEX_POLYGON_CLOSED 1 /**< the last point joined to the first */
 
+/* readCodes' and makeCode's formats: bits of a set, the library's own numbers, never changed. */
+#define OCUVEX_CODE_QR 1                   /**< QR code (ZBar; written with libqrencode) */
+#define OCUVEX_CODE_DATA_MATRIX 2          /**< Data Matrix, ECC 200 (libdmtx) */
+#define OCUVEX_CODE_EAN_13 4               /**< EAN-13 (ZBar; written by the library) */
+#define OCUVEX_CODE_EAN_8 8                /**< EAN-8 (ZBar) */
+#define OCUVEX_CODE_UPC_A 16               /**< UPC-A (ZBar) */
+#define OCUVEX_CODE_UPC_E 32               /**< UPC-E (ZBar) */
+#define OCUVEX_CODE_CODE_128 64            /**< Code 128 (ZBar; written by the library) */
+#define OCUVEX_CODE_CODE_39 128            /**< Code 39 (ZBar) */
+#define OCUVEX_CODE_CODE_93 256            /**< Code 93 (ZBar) */
+#define OCUVEX_CODE_INTERLEAVED_2_OF_5 512 /**< Interleaved 2 of 5 (ZBar) */
+#define OCUVEX_CODE_CODABAR 1024           /**< Codabar (ZBar) */
+#define OCUVEX_CODE_DATABAR 2048           /**< GS1 DataBar and DataBar Expanded (ZBar) */
+
 #ifndef OCUVEX_NO_PROTOTYPES
 
 /* ===================================================================== buffers and values == */
@@ -1717,6 +1731,82 @@ OCUVEX_API int32_t OCUVEX_CALL houghCircles(ImageHandle* handle, int32_t* width,
 OCUVEX_API int32_t OCUVEX_CALL fitShape(const double* x, const double* y, int32_t n, int32_t shape,
                                         double* result, double* rmsDistance);
 
+/* ===================================================================== read ================ */
+
+/**
+ * Every barcode and 2-D code in an image: ZBar reads QR codes and the one-dimensional formats,
+ * libdmtx Data Matrix codes.
+ *   IMAGE_REF (in, unchanged): type 0, or 16 read on its grey image (cv::COLOR_BGR2GRAY).
+ *   formats (in): a set of OCUVEX_CODE_* bits, the formats looked for; 0 for all.
+ *   capacity (in, >= 0): how many codes the arrays hold.
+ *   slotBytes (in, >= 1): the bytes of one text slot.
+ *   texts (out, capacity x slotBytes bytes): code i's data in slot i (texts + i * slotBytes),
+ *     UTF-8, NUL-terminated, cut at a character boundary to fit. Data that is not UTF-8 (Data
+ *     Matrix and one-dimensional codes carry ISO-8859-1) is given as UTF-8.
+ *   kinds (out, capacity): code i's format, one OCUVEX_CODE_* bit.
+ *   corners (out, 8 x capacity doubles): code i's four corners x0 y0 x1 y1 x2 y2 x3 y3 at
+ *     corners + 8 * i. For QR and Data Matrix the corners of the symbol clockwise from its top
+ *     left as the code stands upright (so the first is the top-left corner however the code is
+ *     turned); for a one-dimensional code the bounding box of the scan lines that read it,
+ *     clockwise from its top left.
+ *   count (out): codes found (may exceed capacity).
+ * Order: 2-D codes before one-dimensional ones, then by the first corner, top to bottom (y0), then
+ * left to right (x0). Codes are read dark on light. A Data Matrix search stops after 2 seconds
+ * (the codes found by then are given), so a large busy picture never holds the caller for long.
+ * UPC-A codes are UPC_A when that bit is asked for, else EAN_13 with a leading 0; UPC-E codes are
+ * given with their eight digits; DataBar Expanded data in its element string (no parentheses).
+ * Logs the view line.
+ * Returns, in the order checked:
+ *   2   a null pointer (count; texts, kinds or corners with a capacity above 0)
+ *   20  a refused handle
+ *   2   an image without buffer
+ *   5   a type outside the five
+ *   22  a type other than 0 and 16
+ *   21  formats with a bit the library does not know
+ *   21  capacity negative
+ *   21  slotBytes below 1
+ *   0   searched
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL readCodes(ImageHandle* handle, int32_t* width, int32_t* height,
+                                         PixelType* type, int32_t formats, int32_t capacity,
+                                         int32_t slotBytes, char* texts, int32_t* kinds,
+                                         double* corners, int32_t* count);
+
+/**
+ * A new type-0 image of a code: black modules (0) on white (255), each module moduleSize x
+ * moduleSize pixels, with quietZone modules of white on every side.
+ *   IMAGE_REF (in/out): replaced by the code's image.
+ *   format (in): OCUVEX_CODE_QR (libqrencode: error correction M, or L for a text too long for
+ *     M; the smallest version that holds the text; UTF-8 beyond ASCII marked with ECI 26),
+ *     OCUVEX_CODE_DATA_MATRIX (libdmtx: the smallest square symbol), OCUVEX_CODE_EAN_13 (12
+ *     digits, the check digit added, or 13 with the right check digit) or OCUVEX_CODE_CODE_128
+ *     (ASCII 1 to 127, the shortest run of code sets A, B and C). One-dimensional codes are 60
+ *     modules tall.
+ *   text (in): the data, UTF-8, not empty.
+ *   moduleSize (in, 1 to 64): pixels per module.
+ *   quietZone (in, 0 to 64): modules of white around the code.
+ * The image is (symbol columns + 2 quietZone) x moduleSize pixels wide and (symbol rows (60 for
+ * a one-dimensional code) + 2 quietZone) x moduleSize tall. readCodes reads it back to the same
+ * text (EAN-13 as its 13 digits) when the quiet zone is at least the format's own (QR 4 modules,
+ * Data Matrix 1, EAN-13 11, Code 128 10).
+ * Logs the write-back's lines.
+ * Returns, in the order checked:
+ *   2   a null pointer (text included)
+ *   20  a refused handle
+ *   21  format not one of the four above
+ *   21  moduleSize outside 1 to 64
+ *   21  quietZone outside 0 to 64
+ *   21  a text the format cannot hold (empty, not UTF-8, too long, characters or digits the
+ *       format has not, an EAN-13 check digit that is wrong)
+ *   4   an image too large, or no memory
+ *   0   made
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL makeCode(ImageHandle* handle, int32_t* width, int32_t* height,
+                                        PixelType* type, int32_t format, const char* text,
+                                        int32_t moduleSize, int32_t quietZone);
+
 /* ===================================================================== show ================ */
 
 /**
@@ -1931,6 +2021,14 @@ typedef int32_t(OCUVEX_CALL* ocuvex_houghCircles_fn)(ImageHandle* handle, int32_
 typedef int32_t(OCUVEX_CALL* ocuvex_fitShape_fn)(const double* x, const double* y, int32_t n,
                                                  int32_t shape, double* result,
                                                  double* rmsDistance);
+typedef int32_t(OCUVEX_CALL* ocuvex_readCodes_fn)(ImageHandle* handle, int32_t* width,
+                                                  int32_t* height, PixelType* type, int32_t formats,
+                                                  int32_t capacity, int32_t slotBytes, char* texts,
+                                                  int32_t* kinds, double* corners, int32_t* count);
+typedef int32_t(OCUVEX_CALL* ocuvex_makeCode_fn)(ImageHandle* handle, int32_t* width,
+                                                 int32_t* height, PixelType* type, int32_t format,
+                                                 const char* text, int32_t moduleSize,
+                                                 int32_t quietZone);
 typedef int32_t(OCUVEX_CALL* ocuvex_drawLine_fn)(ImageHandle* handle, int32_t* width,
                                                  int32_t* height, PixelType* type, double x0,
                                                  double y0, double x1, double y1,

@@ -1,0 +1,54 @@
+// The codes room: what the readers and writers of barcodes and 2-D codes share. Only this room
+// reaches ZBar, libdmtx and libqrencode.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <opencv2/core.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ocuvex.h"
+
+namespace ocuvex::codes {
+
+// Every format bit the library knows.
+constexpr int32_t kAllFormats = OCUVEX_CODE_QR | OCUVEX_CODE_DATA_MATRIX | OCUVEX_CODE_EAN_13 |
+                                OCUVEX_CODE_EAN_8 | OCUVEX_CODE_UPC_A | OCUVEX_CODE_UPC_E |
+                                OCUVEX_CODE_CODE_128 | OCUVEX_CODE_CODE_39 | OCUVEX_CODE_CODE_93 |
+                                OCUVEX_CODE_INTERLEAVED_2_OF_5 | OCUVEX_CODE_CODABAR |
+                                OCUVEX_CODE_DATABAR;
+constexpr int32_t kTwoDimensional = OCUVEX_CODE_QR | OCUVEX_CODE_DATA_MATRIX;
+
+// One code found in an image: its data as the decoder gives it, its format bit and four corners
+// (x0 y0 ... x3 y3) in pixel-centre coordinates.
+struct Code {
+  std::string data;
+  int32_t kind = 0;
+  std::array<double, 8> corners{};
+};
+
+// QR and the one-dimensional formats among `formats`, read by ZBar from a grey image.
+std::vector<Code> readWithZbar(const cv::Mat& grey, int32_t formats);
+// Data Matrix codes, read by libdmtx from a grey image within a bounded time.
+std::vector<Code> readDataMatrix(const cv::Mat& grey);
+
+// The modules of a 2-D code, one byte each (1 dark, 0 light), rows x columns; nothing when the
+// text does not fit the format.
+std::optional<cv::Mat> qrModules(const std::string& text);
+std::optional<cv::Mat> dataMatrixModules(const std::string& text);
+// The modules of a one-dimensional code from left to right (1 a dark module), quiet zones left
+// out; nothing when the format cannot hold the text.
+std::optional<std::vector<uint8_t>> ean13Modules(const std::string& text);
+std::optional<std::vector<uint8_t>> code128Modules(const std::string& text);
+
+// True for well-formed UTF-8 (no overlong forms, surrogates or values beyond U+10FFFF).
+bool validUtf8(const std::string& text);
+// A decoder's bytes as UTF-8: kept when they are UTF-8 already, else read as ISO-8859-1 (the
+// default character set of Data Matrix and of the one-dimensional formats).
+std::string asUtf8(const std::string& bytes);
+// The longest start of a UTF-8 text that fits `bytes` bytes without cutting a character.
+size_t utf8Fit(const std::string& text, size_t bytes);
+
+}  // namespace ocuvex::codes
