@@ -119,7 +119,7 @@ void demo_codes(Demo* demo) {
   BIND(demo, getValues);
   BIND(demo, setValues);
   demo_section(demo, "Read and make codes");
-  char call[160], made[160], note[512];
+  char call[160], made[320], note[512];
 
   HostImage codes[SAMPLE_COUNT];
   int32_t status = 0;
