@@ -21,6 +21,7 @@ namespace {
 constexpr int kCapacity = 32;
 constexpr int kSlotBytes = 512;
 constexpr long kDataMatrixMilliseconds = 2000;  // the library's bound of a Data Matrix search
+constexpr int32_t kAllFormats = 4095;           // the twelve format bits
 
 struct Results {
   std::vector<char> texts = std::vector<char>(kCapacity * kSlotBytes);
@@ -162,9 +163,10 @@ void scanWithDmtx(const cv::Mat& grey, std::vector<Found>& found) {
 
 // Both decoders on the same grey buffer, the results in the library's order in the host's
 // arrays.
-void bareRead(zbar::zbar_image_scanner_t* scanner, const cv::Mat& grey, Results& out) {
+void bareRead(zbar::zbar_image_scanner_t* scanner, const cv::Mat& grey, bool dataMatrix,
+              Results& out) {
   std::vector<Found> found;
-  scanWithDmtx(grey, found);
+  if (dataMatrix) scanWithDmtx(grey, found);
   scanWithZbar(scanner, grey, found);
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
     const bool a1 = a.kind > OCUVEX_CODE_DATA_MATRIX, b1 = b.kind > OCUVEX_CODE_DATA_MATRIX;
@@ -182,14 +184,17 @@ void bareRead(zbar::zbar_image_scanner_t* scanner, const cv::Mat& grey, Results&
   }
 }
 
-void registerScene(const char* name, const std::vector<Placed>& codes) {
-  const std::string suffix = std::string("/1920x1080/") + name;
+// Every format looked for, or all but Data Matrix: ZBar's part alone, without libdmtx's search.
+void registerScene(const char* name, const std::vector<Placed>& codes, bool dataMatrix) {
+  const std::string suffix =
+      std::string("/1920x1080/") + name + (dataMatrix ? "/all formats" : "/all but Data Matrix");
+  const int32_t formats = dataMatrix ? 0 : kAllFormats & ~OCUVEX_CODE_DATA_MATRIX;
   benchmark::RegisterBenchmark(("readCodes/export" + suffix).c_str(),
-                               [codes](benchmark::State& state) {
+                               [codes, formats](benchmark::State& state) {
                                  host::Image image = host::Image::of(scene(codes));
                                  Results r;
                                  for (auto _ : state)
-                                   readCodes(HOST_REF(image), 0, kCapacity, kSlotBytes,
+                                   readCodes(HOST_REF(image), formats, kCapacity, kSlotBytes,
                                              r.texts.data(), r.kinds.data(), r.corners.data(),
                                              &r.count);
                                  state.counters["codes"] = r.count;
@@ -198,7 +203,7 @@ void registerScene(const char* name, const std::vector<Placed>& codes) {
       ->UseRealTime();
   benchmark::RegisterBenchmark(
       ("readCodes/baseline" + suffix).c_str(),
-      [codes](benchmark::State& state) {
+      [codes, dataMatrix](benchmark::State& state) {
         using namespace zbar;
         const cv::Mat grey = scene(codes);
         zbar_image_scanner_t* scanner = zbar_image_scanner_create();
@@ -208,7 +213,7 @@ void registerScene(const char* name, const std::vector<Placed>& codes) {
         zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_X_DENSITY, 1);
         zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_Y_DENSITY, 1);
         Results r;
-        for (auto _ : state) bareRead(scanner, grey, r);
+        for (auto _ : state) bareRead(scanner, grey, dataMatrix, r);
         state.counters["codes"] = r.count;
         zbar_image_scanner_destroy(scanner);
       })
@@ -217,8 +222,10 @@ void registerScene(const char* name, const std::vector<Placed>& codes) {
 }
 
 const bool registered = [] {
-  registerScene("1 code", kOne);
-  registerScene("10 codes", kTen);
+  for (bool dataMatrix : {true, false}) {
+    registerScene("1 code", kOne, dataMatrix);
+    registerScene("10 codes", kTen, dataMatrix);
+  }
   return true;
 }();
 
