@@ -19,8 +19,11 @@ $name/docs/reference.md
 $name/include/ocuvex.h
 $name/licences/MinGW-w64-runtime.txt
 $name/licences/OpenCV.txt
+$name/licences/ZBar.txt
+$name/licences/libdmtx.txt
 $name/licences/libjpeg-turbo.txt
 $name/licences/libpng.txt
+$name/licences/libqrencode.txt
 $name/licences/zlib.txt
 $name/win32/Ocuvex.def
 $name/win32/Ocuvex.dll
@@ -35,6 +38,15 @@ listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
 unzip -q "$zip" -d "$scratch"
 package=$scratch/$name
 cmp -s "$package/include/ocuvex.h" "$root/include/ocuvex.h" || fail "the header differs from the source"
+# The LGPL libraries linked in statically: their licence, and the line that lets anyone relink them.
+for library in ZBar libqrencode; do
+  notice=$package/licences/$library.txt
+  grep -q "GNU LESSER GENERAL PUBLIC LICENSE" "$notice" || fail "$library.txt holds no LGPL text"
+  tr '\n' ' ' < "$notice" | grep -q "sources and build scripts.*let anyone rebuild.*relink Ocuvex.dll" \
+    || fail "$library.txt does not say that anyone may relink the library"
+done
+grep -q "Redistribution and use in source and binary forms" "$package/licences/libdmtx.txt" \
+  || fail "libdmtx.txt holds no licence"
 exports=$(grep -cE '^ +[A-Za-z]+;$' "$root/src/ocuvex.map")
 [ "$(grep -c '^    [A-Za-z]*$' "$package/win32/Ocuvex.def")" -eq "$exports" ] \
   || fail "Ocuvex.def lists not the $exports exports of src/ocuvex.map"
