@@ -1751,10 +1751,18 @@ OCUVEX_API int32_t OCUVEX_CALL fitShape(const double* x, const double* y, int32_
  *     clockwise from its top left.
  *   count (out): codes found (may exceed capacity).
  * Order: 2-D codes before one-dimensional ones, then by the first corner, top to bottom (y0), then
- * left to right (x0). Codes are read dark on light. A Data Matrix search stops after 2 seconds
- * (the codes found by then are given), so a large busy picture never holds the caller for long.
- * UPC-A codes are UPC_A when that bit is asked for, else EAN_13 with a leading 0; UPC-E codes are
- * given with their eight digits; DataBar Expanded data in its element string (no parentheses).
+ * left to right (x0). Codes are read dark on light; a picture whose longer side is under 512
+ * pixels is read enlarged (each pixel repeated up to 4 times each way), so that modules of one
+ * pixel are read. Code 128, Code 39, Code 93, Interleaved 2 of 5, Codabar and DataBar are also
+ * scanned with the picture turned by 22.5, 45 and 67.5 degrees, so that they are read at any
+ * angle. The Data Matrix search stops after 2 seconds (the codes found by then are given), so a
+ * large, busy picture never holds the caller for long: leave OCUVEX_CODE_DATA_MATRIX out of formats
+ * where none is expected.
+ * A UPC-A code (an EAN-13 code whose first digit is 0) is given as EAN_13 with 13 digits when
+ * EAN_13 is asked for (as with 0), as UPC_A with 12 digits only when UPC_A is asked for without
+ * EAN_13. UPC-E codes are given with their 8 digits; DataBar Expanded data as its element string
+ * (no parentheses). Two one-dimensional codes of the same format and data in one picture are one
+ * result (ZBar merges them), its box around both.
  * Logs the view line.
  * Returns, in the order checked:
  *   2   a null pointer (count; texts, kinds or corners with a capacity above 0)

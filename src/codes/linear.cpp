@@ -79,9 +79,11 @@ std::vector<int> code128Values(const std::string& text) {
   std::vector<std::array<int, 3>> rest(n + 1, {kNever, kNever, kNever});
   std::vector<std::array<int, 3>> next(n + 1, {-1, -1, -1});  // the set the next unit is in
   rest[n] = {0, 0, 0};
+  // Of equally short sequences, the one in code set B (the usual set for text), then C.
+  constexpr int kPreferred[3] = {kSetB, kSetC, kSetA};
   for (size_t i = n; i-- > 0;) {
     for (int s = 0; s < 3; ++s) {
-      for (int t = 0; t < 3; ++t) {
+      for (int t : kPreferred) {
         const CodeSet set = static_cast<CodeSet>(t);
         if (!inSet(set, text, i)) continue;
         const size_t after = i + (set == kSetC ? 2 : 1);
@@ -93,8 +95,8 @@ std::vector<int> code128Values(const std::string& text) {
       }
     }
   }
-  int set = 0;
-  for (int s = 1; s < 3; ++s)
+  int set = kPreferred[0];
+  for (int s : kPreferred)
     if (rest[0][s] < rest[0][set]) set = s;
   std::vector<int> values{kStart[set]};
   for (size_t i = 0; i < n;) {

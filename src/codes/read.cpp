@@ -80,6 +80,35 @@ size_t utf8Fit(const std::string& text, size_t bytes) {
 
 namespace {
 
+// The decoders need two or three pixels per module: a small image (a code written with modules of
+// one pixel, a cut-out) is read with each pixel repeated, up to 4 times each way, until its longer
+// side reaches 512 pixels.
+int enlargement(cv::Size size) {
+  constexpr int kReadSide = 512, kMostTimes = 4;
+  const int side = std::max(size.width, size.height);
+  return std::clamp((kReadSide + side - 1) / side, 1, kMostTimes);
+}
+
+// The picture with the codes found so far painted over in white, a little beyond their corners:
+// libdmtx spends long on the straight edges of bars and finder patterns, which hold no Data Matrix.
+cv::Mat withoutCodes(const cv::Mat& grey, const std::vector<Code>& found) {
+  if (found.empty()) return grey;
+  cv::Mat painted = grey.clone();
+  for (const Code& code : found) {
+    cv::Point2d centre(0, 0);
+    for (int i = 0; i < 4; ++i)
+      centre += cv::Point2d(code.corners[2 * i], code.corners[2 * i + 1]) / 4;
+    std::vector<cv::Point> outline;
+    for (int i = 0; i < 4; ++i) {
+      const cv::Point2d corner(code.corners[2 * i], code.corners[2 * i + 1]);
+      const cv::Point2d beyond = centre + (corner - centre) * 1.1;
+      outline.emplace_back(cvRound(beyond.x), cvRound(beyond.y));
+    }
+    cv::fillConvexPoly(painted, outline, cv::Scalar(255));
+  }
+  return painted;
+}
+
 // 2-D codes first, then top to bottom and left to right by the first corner.
 bool readFirst(const Code& a, const Code& b) {
   const bool aFlat = !(a.kind & kTwoDimensional), bFlat = !(b.kind & kTwoDimensional);
@@ -109,10 +138,16 @@ int32_t readCodes(ImageHandle* handle, int32_t* width, int32_t* height, PixelTyp
     const int32_t wanted = formats == 0 ? kAllFormats : formats;
     cv::Mat grey = view;
     if (view.channels() == 3) cv::cvtColor(view, grey, cv::COLOR_BGR2GRAY);
-    std::vector<Code> found;
-    if (wanted & OCUVEX_CODE_DATA_MATRIX) found = readDataMatrix(grey);
-    std::vector<Code> symbols = readWithZbar(grey, wanted);
-    found.insert(found.end(), symbols.begin(), symbols.end());
+    const int scale = enlargement(grey.size());
+    if (scale > 1) cv::resize(grey, grey, cv::Size(), scale, scale, cv::INTER_NEAREST);
+    std::vector<Code> found = readWithZbar(grey, wanted);
+    if (wanted & OCUVEX_CODE_DATA_MATRIX) {
+      const std::vector<Code> matrices = readDataMatrix(withoutCodes(grey, found));
+      found.insert(found.end(), matrices.begin(), matrices.end());
+    }
+    if (scale > 1)
+      for (Code& code : found)
+        for (double& xy : code.corners) xy = (xy - (scale - 1) / 2.0) / scale;
     std::stable_sort(found.begin(), found.end(), readFirst);
 
     const size_t slot = static_cast<size_t>(slotBytes);

@@ -737,7 +737,9 @@ class Host {
       // Preparing and searching share one place: the other calls keep their numbers, so stored
       // inputs still reach the calls they were found with.
       case 45: return in_.chance(2) ? prepareCall(a, b) : searchCall(a, b);
-      case 46: return drawCall(a);
+      // The codes' calls have an op value of their own that no kept input uses (187, among the
+      // drawing calls' four), so the kept inputs still reach the calls they were found with.
+      case 46: return op == 187 ? codesCall(a) : drawCall(a);
       default: return setValuesCall(a);
     }
   }
@@ -1112,6 +1114,68 @@ class Host {
         return;
       }
     }
+  }
+
+  void codesCall(int a) {
+    Slot& A = images_[a];
+    Ref r = ref(a);
+    if (in_.chance(2)) {
+      static const int32_t formats[] = {0, 1, 2, 4 | 64, 2048 | 512, 4096, -1, 1 << 30};
+      const int32_t wanted = in_.chance(4) ? in_.integer() : in_.pick(formats);
+      const int32_t cap = capacity();
+      // Arrays of the documented sizes: any slot size only when no slot is written.
+      const int32_t slotBytes = cap > 0 ? static_cast<int32_t>(in_.byte() % 48) - 2 : in_.integer();
+      // libdmtx's search takes its time on larger pictures: only small ones, as for inpaint.
+      if ((wanted == 0 || (wanted & 2)) && imageBytes(A.width, A.height, 0) > 4096) return;
+      Arrays out(cap, 1, 1);
+      for (auto& array : out.real) array.resize(8 * (out.places + 4), Arrays::kMark);
+      const size_t slot = cap > 0 ? static_cast<size_t>(std::max(slotBytes, 1)) : 1;
+      std::vector<char> texts(slot * (out.places + 4), 'Z');
+      char* t = maybeNull(texts.data());
+      int32_t* kinds = maybeNull(out.whole[0].data());
+      double* corners = maybeNull(out.real[0].data());
+      int32_t* count = maybeNull(&out.count);
+      call("readCodes", [&] {
+        const int32_t status =
+            readCodes(r.h, r.w, r.ht, r.t, wanted, cap, slotBytes, t, kinds, corners, count);
+        const size_t written = status == 0 ? std::min(out.places, size_t(out.count)) : 0;
+        for (size_t i = written; i < out.places + 4; ++i)
+          for (int k = 0; k < 8; ++k)
+            if (!(out.real[0][8 * i + k] == Arrays::kMark))
+              fail("readCodes", "a corner written beyond its place", status);
+        for (size_t i = 0; i < written; ++i)
+          if (std::memchr(texts.data() + i * slot, 0, slot) == nullptr)
+            fail("readCodes", "a text slot without its NUL", status);
+        for (size_t i = written * slot; i < texts.size(); ++i)
+          if (texts[i] != 'Z') fail("readCodes", "a text written beyond its slot", status);
+        if (status != 0 && out.count != -5) fail("readCodes", "count written on a failure", status);
+        for (size_t i = written; i < out.whole[0].size(); ++i)
+          if (out.whole[0][i] != Arrays::kIntMark)
+            fail("readCodes", "a kind written beyond its place", status);
+        return status;
+      });
+      return;
+    }
+    static const int32_t formats[] = {1, 2, 4, 64, 8, 0, 3};
+    static const char* const texts[] = {"",
+                                        "Ocuvex",
+                                        "400638133393",
+                                        "4006381333931",
+                                        "4006381333932",
+                                        "\xc3\xa9t\xc3\xa9 \xff\x01",
+                                        "Gr\xc3\xbc\xc3\x9f"
+                                        "e",
+                                        "0123456789012345678901234567890123456789",
+                                        "\t~\x7f"};
+    const int32_t format = in_.chance(4) ? in_.integer() : in_.pick(formats);
+    const char* text = maybeNull(in_.pick(texts));
+    const int32_t module = in_.chance(4) ? in_.integer() : in_.byte() % 6;
+    const int32_t quiet = in_.chance(4) ? in_.integer() : static_cast<int32_t>(in_.byte() % 8) - 1;
+    // The largest code of these texts is a Code 128 of some 500 modules by 60.
+    if (module >= 1 && module <= 64 && quiet >= 0 && quiet <= 64 &&
+        int64_t{(500 + 2 * quiet) * module} * ((60 + 2 * quiet) * module) > kAffordableBytes)
+      return;
+    call("makeCode", [&] { return makeCode(r.h, r.w, r.ht, r.t, format, text, module, quiet); });
   }
 
   // A failed open leaves no object: the handle is 0 afterwards (unless refused before).
