@@ -66,9 +66,9 @@ bool toUtf8(const CodePage& page, const char* in, int length, std::string& utf8)
   MultiByteToWideChar(page.codePage, MB_ERR_INVALID_CHARS, in, length, wide.data(), wideLength);
   for (wchar_t& c : wide) {
     if (page.codePage != CP_UTF8 && privateUse(c)) return false;
-    // Code page 932 reads them as ASCII (and takes 0x80 as a character); a trail byte 0x5C or
-    // 0x7E gives another character.
-    if (page.jisRoman && c == 0x0080) return false;
+    if (page.jisRoman && c == 0x0080) return false;  // a byte Shift JIS leaves out
+    // Code page 932 reads single bytes 0x5C and 0x7E as ASCII (as trail bytes they are part of
+    // another character).
     if (page.jisRoman && c == L'\\') c = 0x00A5;
     if (page.jisRoman && c == L'~') c = 0x203E;
   }
