@@ -1,5 +1,6 @@
 // Measures what readCodes reads of the codes makeCode writes, as a camera gives them: the smallest
-// module, the angles, the blur and the noise at which every trial of a format is still read.
+// module, the angles, the blur, the noise and the slant at which every trial of a format is still
+// read.
 // Prints the table of the reference's "Measured limits". Not part of the test run (it takes a few
 // minutes): ocuvex_codes_limits [trials per setting, default 12].
 #include <algorithm>
@@ -61,7 +62,19 @@ bool reads(const cv::Mat& picture, const Format& f) {
 // pixels per module (area averaging, so it looks as a camera would sample it), shifted by a
 // fraction of a pixel, on a white field of at least 640 x 640 pixels (as a camera's picture: one
 // that small readCodes would read enlarged).
-cv::Mat seen(const cv::Mat& code8, double module, double angle, cv::Point2d shift) {
+cv::Mat seen(const cv::Mat& code8in, double module, double angle, cv::Point2d shift,
+             double tilt = 0) {
+  // A new matrix: warpPerspective cannot work in place.
+  cv::Mat code8 = tilt > 0 ? cv::Mat() : code8in;
+  if (tilt > 0) {
+    // Seen at a slant: the top side shorter by `tilt` of its length.
+    const float w = static_cast<float>(code8in.cols), h = static_cast<float>(code8in.rows);
+    const float in = static_cast<float>(tilt) * w / 2;
+    const cv::Point2f from[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    const cv::Point2f to[4] = {{in, 0}, {w - in, 0}, {w, h}, {0, h}};
+    cv::warpPerspective(code8in, code8, cv::getPerspectiveTransform(from, to), code8in.size(),
+                        cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(255));
+  }
   const double scale = module / 8.0;
   const double side = std::max(std::hypot(code8.cols, code8.rows) * scale + 40, 640.0);
   const cv::Size size(static_cast<int>(side), static_cast<int>(side));
@@ -79,11 +92,12 @@ cv::Mat seen(const cv::Mat& code8, double module, double angle, cv::Point2d shif
 
 // True when every trial reads: angle and shift drawn at random per trial (fixed seed).
 bool allRead(const Format& f, const cv::Mat& code8, int trials, double module, bool anyAngle,
-             const std::function<void(cv::Mat&, cv::RNG&)>& spoil = nullptr) {
+             const std::function<void(cv::Mat&, cv::RNG&)>& spoil = nullptr, double tilt = 0) {
   cv::RNG rng(0x0C0DE);
   for (int i = 0; i < trials; ++i) {
     const double angle = anyAngle ? rng.uniform(0.0, 360.0) : 0.0;
-    cv::Mat picture = seen(code8, module, angle, {rng.uniform(0.0, 1.0), rng.uniform(0.0, 1.0)});
+    cv::Mat picture =
+        seen(code8, module, angle, {rng.uniform(0.0, 1.0), rng.uniform(0.0, 1.0)}, tilt);
     if (spoil) spoil(picture, rng);
     if (!reads(picture, f)) return false;
   }
@@ -98,7 +112,8 @@ int main(int argc, char** argv) {
   std::printf(
       "| format | smallest module, upright (px) | smallest module, any angle (px) | "
       "angles read at 3 px (of 360) | blur read at 4 px (sigma, px) | noise read at 3 "
-      "px (sigma, grey levels) |\n|---|---|---|---|---|---|\n");
+      "px (sigma, grey levels) | slant read at 4 px (far side shorter by) |\n"
+      "|---|---|---|---|---|---|---|\n");
   for (const Format& f : kFormats) {
     const cv::Mat code8 = written(f, 8);
     const auto smallest = [&](bool anyAngle) {
@@ -132,8 +147,13 @@ int main(int argc, char** argv) {
         break;
       noise = sigma;
     }
-    std::printf("| %s | %.1f | %.1f | %d | %.2f | %.0f |\n", f.name, upright, turned, angles, blur,
-                noise);
+    double slant = 0;
+    for (double tilt = 0.05; tilt <= 0.501; tilt += 0.05) {
+      if (!allRead(f, code8, trials, 4.0, true, nullptr, tilt)) break;
+      slant = tilt;
+    }
+    std::printf("| %s | %.1f | %.1f | %d | %.2f | %.0f | %.0f %% |\n", f.name, upright, turned,
+                angles, blur, noise, 100 * slant);
     std::fflush(stdout);
   }
   return 0;
