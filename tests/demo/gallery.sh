@@ -38,6 +38,15 @@ echo "gallery: index.html holds $pictures pictures"
 for file in CameraCalibration.xml fruits-video.avi; do
   [ -s "$gallery/$file" ] || { echo "gallery: $file is missing"; exit 1; }
 done
+# The codes step: a picture of each code made, the scene, and every code read back outlined.
+for name in qr data-matrix ean-13 code-128 qr-turned scene found; do
+  grep -q "src=\"codes-$name.png\"" "$index" || { echo "gallery: codes-$name.png is not shown"; exit 1; }
+done
+grep -q "^demo: 5 of the 5 codes read" "$scratch/demo.log" || {
+  grep "codes read" "$scratch/demo.log"
+  echo "gallery: the demo did not read back every code it laid on the photograph"
+  exit 1
+}
 
 flags=(--headless --disable-gpu --no-first-run --disable-background-networking
   --disable-component-update --disable-sync --user-data-dir="$scratch/profile")
