@@ -25,8 +25,8 @@ struct Codec {
 };
 
 // One FourCC per FFmpeg encoder that OpenCV's FFmpeg writer opens here, and the other spellings
-// of the codecs with faults behind them. The encoders that are slow under valgrind see the small
-// sizes only: the faults lie in the conversion into the encoder's picture, whose sizes those are.
+// of the codecs with faults behind them. The encoders that are slow under valgrind see small sizes
+// only: the faults lie in the conversion into the encoder's picture, whose sizes those are.
 const Codec kCodecs[] = {
     {"MJPG", "avi", true},  {"XVID", "avi", true},  {"mp4v", "mp4", true},  {"FFV1", "avi", true},
     {"H264", "mp4", true},  {"DIVX", "avi", false}, {"avc1", "mp4", false}, {"HEVC", "mkv", false},
@@ -82,11 +82,18 @@ bool keptFromFfmpeg(const WriterCase& c) {
   return c.size.height >= 4 && c.size.width < safeWidth;
 }
 
+// The small sizes a codec of the small sizes only sees: the 4-line edge and one height beyond it
+// stand for heights 5 to 8, where the same frames are refused or encoded as at 4 and 9 lines.
+bool smallSizeOnlySees(cv::Size size) {
+  return size.height <= 4 || size.height == 9 || size.height == 16;
+}
+
 std::vector<WriterCase> writerCases() {
   std::vector<WriterCase> cases;
   for (const Codec& codec : kCodecs)
     for (int type : {0, 16}) {
-      for (cv::Size size : smallSizes()) cases.push_back({codec, type, size});
+      for (cv::Size size : smallSizes())
+        if (codec.everySize || smallSizeOnlySees(size)) cases.push_back({codec, type, size});
       if (!codec.everySize) continue;
       for (cv::Size size : kCommonSizes) cases.push_back({codec, type, size});
     }
