@@ -464,6 +464,12 @@ TEST(CodesSeveral, FillTheFirstCapacityPlacesAndCountThemAll) {
   }
 }
 
+// How many of the results carry the text.
+std::ptrdiff_t timesGiven(const Reading& r, const std::string& text) {
+  return std::count_if(r.codes.begin(), r.codes.end(),
+                       [&](const codes_test::Found& f) { return f.text == text; });
+}
+
 // Codes with their own quiet zones on a busy 1080p picture: every code is given once, however many
 // of the turned scans read it again (one of them reads a Code 128 to a single point at its edge).
 TEST(CodesSeveral, AreEachGivenOnce) {
@@ -488,11 +494,35 @@ TEST(CodesSeveral, AreEachGivenOnce) {
   const Reading r = readAll(picture, OCUVEX_CODE_QR | OCUVEX_CODE_EAN_13 | OCUVEX_CODE_CODE_128);
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.count, 7);
-  for (const auto& c : codes)
-    EXPECT_EQ(std::count_if(r.codes.begin(), r.codes.end(),
-                            [&](const codes_test::Found& f) { return f.text == c.text; }),
-              1)
-        << c.text;
+  for (const auto& c : codes) EXPECT_EQ(timesGiven(r, c.text), 1) << c.text;
+}
+
+// Data Matrix codes of small and of large modules spread over a busy 1080p picture, QR and
+// barcodes beside them: every one is found, the small ones too.
+TEST(CodesSeveral, DataMatrixCodesAreAllFoundOnABusyPicture) {
+  const struct {
+    const char* text;
+    int32_t module;
+    cv::Point at;
+  } codes[] = {{"DM small 1", 3, {1700, 900}},
+               {"DM small 2", 3, {900, 950}},
+               {"DM small 3", 3, {1750, 80}},
+               {"DM large", 9, {1300, 500}},
+               {"DM mid", 5, {80, 880}}};
+  cv::Mat picture;
+  cv::cvtColor(fruits(cv::Size(1920, 1080)), picture, cv::COLOR_BGR2GRAY);
+  for (const auto& c : codes) {
+    const cv::Mat code = made(OCUVEX_CODE_DATA_MATRIX, c.text, c.module, 2);
+    code.copyTo(picture(cv::Rect(c.at, code.size())));
+  }
+  const cv::Mat qr = made(OCUVEX_CODE_QR, "beside", 5, 4);
+  qr.copyTo(picture(cv::Rect(cv::Point(60, 60), qr.size())));
+  const cv::Mat bars = made(OCUVEX_CODE_CODE_128, "BARS 123", 2, 10);
+  bars.copyTo(picture(cv::Rect(cv::Point(500, 500), bars.size())));
+  const Reading r = readAll(picture, OCUVEX_CODE_DATA_MATRIX);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.count, 5);
+  for (const auto& c : codes) EXPECT_EQ(timesGiven(r, c.text), 1) << c.text;
 }
 
 // Texts are cut at a character boundary, NUL-terminated, in slots of slotBytes.
