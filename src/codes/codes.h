@@ -33,6 +33,9 @@ struct Code {
 std::vector<Code> readWithZbar(const cv::Mat& grey, int32_t formats);
 // Data Matrix codes, read by libdmtx from a grey image within a bounded time.
 std::vector<Code> readDataMatrix(const cv::Mat& grey);
+// A code's corners moved outwards from its centre by `factor`, to whole pixels: the outline that
+// takes in its finder's outer edge (or a barcode's bar ends).
+std::vector<cv::Point> outlineOf(const Code& code, double factor);
 
 // The modules of a 2-D code, one byte each (1 dark, 0 light), rows x columns; nothing when the
 // text does not fit the format.

@@ -94,18 +94,7 @@ int enlargement(cv::Size size) {
 cv::Mat withoutCodes(const cv::Mat& grey, const std::vector<Code>& found) {
   if (found.empty()) return grey;
   cv::Mat painted = grey.clone();
-  for (const Code& code : found) {
-    cv::Point2d centre(0, 0);
-    for (int i = 0; i < 4; ++i)
-      centre += cv::Point2d(code.corners[2 * i], code.corners[2 * i + 1]) / 4;
-    std::vector<cv::Point> outline;
-    for (int i = 0; i < 4; ++i) {
-      const cv::Point2d corner(code.corners[2 * i], code.corners[2 * i + 1]);
-      const cv::Point2d beyond = centre + (corner - centre) * 1.1;
-      outline.emplace_back(cvRound(beyond.x), cvRound(beyond.y));
-    }
-    cv::fillConvexPoly(painted, outline, cv::Scalar(255));
-  }
+  for (const Code& code : found) cv::fillConvexPoly(painted, outlineOf(code, 1.1), cv::Scalar(255));
   return painted;
 }
 

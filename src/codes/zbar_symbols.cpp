@@ -135,18 +135,36 @@ std::vector<Code> scan(const cv::Mat& picture, int32_t formats, int density,
   return found;
 }
 
-bool overlapping(const Code& a, const Code& b) {
-  const auto box = [](const Code& c) {
-    double left = c.corners[0], right = left, top = c.corners[1], bottom = top;
-    for (int i = 1; i < 4; ++i) {
-      left = std::min(left, c.corners[2 * i]);
-      right = std::max(right, c.corners[2 * i]);
-      top = std::min(top, c.corners[2 * i + 1]);
-      bottom = std::max(bottom, c.corners[2 * i + 1]);
-    }
-    return cv::Rect2d(left, top, right - left + 1, bottom - top + 1);
-  };
-  return (box(a) & box(b)).area() > 0;
+// The smallest upright box that holds a code's corners.
+cv::Rect2d boxOf(const Code& c) {
+  double left = c.corners[0], right = left, top = c.corners[1], bottom = top;
+  for (int i = 1; i < 4; ++i) {
+    left = std::min(left, c.corners[2 * i]);
+    right = std::max(right, c.corners[2 * i]);
+    top = std::min(top, c.corners[2 * i + 1]);
+    bottom = std::max(bottom, c.corners[2 * i + 1]);
+  }
+  return {left, top, right - left, bottom - top};
+}
+
+// True when a code of a turned scan is one read before. A line across some of a code's bars can
+// make a shorter code of a format without a fixed length (Interleaved 2 of 5), so any overlap of
+// the same format counts. The same text beside a code read before is that code too (ZBar itself
+// gives the same one-dimensional text once per picture): a scan line that just reaches the code's
+// edge maps back to a point a pixel or two outside its box, so the boxes may lie apart by a
+// module or two, which is far less than the quiet zones that part two codes.
+bool readBefore(const Code& code, const Code& other) {
+  if (code.kind != other.kind) return false;
+  const cv::Rect2d a = boxOf(code), b = boxOf(other);
+  const double gapX = std::max({0.0, a.x - (b.x + b.width), b.x - (a.x + a.width)});
+  const double gapY = std::max({0.0, a.y - (b.y + b.height), b.y - (a.y + a.height)});
+  if (gapX < 1 && gapY < 1) return true;
+  if (code.data != other.data) return false;
+  // The shortest one-dimensional code spans some 35 modules: a twentieth of the longer side is
+  // about a module and a half.
+  const double side = std::max({a.width, a.height, b.width, b.height});
+  const double tolerance = std::max(3.0, side / 20);
+  return gapX <= tolerance && gapY <= tolerance;
 }
 
 }  // namespace
@@ -174,12 +192,10 @@ std::vector<Code> readWithZbar(const cv::Mat& grey, int32_t formats) {
                    cv::Scalar(255));
     cv::Mat back;
     cv::invertAffineTransform(turn, back);
-    // A code read before is read again here, or in part: a line across some of its bars can
-    // make a shorter code of a format without a fixed length (Interleaved 2 of 5).
+    // A code read before is read again here, whole or in part.
     for (const Code& code : scan(turned, slanted, 2, PlaceBack(back))) {
-      const bool known = std::any_of(found.begin(), found.end(), [&](const Code& other) {
-        return other.kind == code.kind && overlapping(other, code);
-      });
+      const bool known = std::any_of(found.begin(), found.end(),
+                                     [&](const Code& other) { return readBefore(code, other); });
       if (!known) found.push_back(code);
     }
   }

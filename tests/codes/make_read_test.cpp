@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <qrencode.h>
 
+#include <algorithm>
 #include <cmath>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -461,6 +462,67 @@ TEST(CodesSeveral, FillTheFirstCapacityPlacesAndCountThemAll) {
     EXPECT_EQ(kinds[capacity], -1);
     EXPECT_EQ(corners[8 * capacity], -1);
   }
+}
+
+// How many of the results carry the text.
+std::ptrdiff_t timesGiven(const Reading& r, const std::string& text) {
+  return std::count_if(r.codes.begin(), r.codes.end(),
+                       [&](const codes_test::Found& f) { return f.text == text; });
+}
+
+// Codes with their own quiet zones on a busy 1080p picture: every code is given once, however many
+// of the turned scans read it again (one of them reads a Code 128 to a single point at its edge).
+TEST(CodesSeveral, AreEachGivenOnce) {
+  const struct {
+    int32_t format;
+    const char* text;
+    int32_t module, quiet;
+    cv::Point at;
+  } codes[] = {{OCUVEX_CODE_QR, "https://ocuvex.example/part/0001", 5, 4, {60, 60}},
+               {OCUVEX_CODE_QR, "SERIAL 0042-7731", 6, 4, {540, 60}},
+               {OCUVEX_CODE_QR, "LOT 2026/12 BOX 18", 5, 4, {1020, 60}},
+               {OCUVEX_CODE_EAN_13, "4006381333931", 3, 11, {1020, 420}},
+               {OCUVEX_CODE_EAN_13, "9780201379624", 3, 11, {1440, 420}},
+               {OCUVEX_CODE_CODE_128, "LOT 42/A-7", 2, 10, {60, 800}},
+               {OCUVEX_CODE_CODE_128, "PART 7731-B", 2, 10, {540, 800}}};
+  cv::Mat picture;
+  cv::cvtColor(fruits(cv::Size(1920, 1080)), picture, cv::COLOR_BGR2GRAY);
+  for (const auto& c : codes) {
+    const cv::Mat code = made(c.format, c.text, c.module, c.quiet);
+    code.copyTo(picture(cv::Rect(c.at, code.size())));
+  }
+  const Reading r = readAll(picture, OCUVEX_CODE_QR | OCUVEX_CODE_EAN_13 | OCUVEX_CODE_CODE_128);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.count, 7);
+  for (const auto& c : codes) EXPECT_EQ(timesGiven(r, c.text), 1) << c.text;
+}
+
+// Data Matrix codes of small and of large modules spread over a busy 1080p picture, QR and
+// barcodes beside them: every one is found, the small ones too.
+TEST(CodesSeveral, DataMatrixCodesAreAllFoundOnABusyPicture) {
+  const struct {
+    const char* text;
+    int32_t module;
+    cv::Point at;
+  } codes[] = {{"DM small 1", 3, {1700, 900}},
+               {"DM small 2", 3, {900, 950}},
+               {"DM small 3", 3, {1750, 80}},
+               {"DM large", 9, {1300, 500}},
+               {"DM mid", 5, {80, 880}}};
+  cv::Mat picture;
+  cv::cvtColor(fruits(cv::Size(1920, 1080)), picture, cv::COLOR_BGR2GRAY);
+  for (const auto& c : codes) {
+    const cv::Mat code = made(OCUVEX_CODE_DATA_MATRIX, c.text, c.module, 2);
+    code.copyTo(picture(cv::Rect(c.at, code.size())));
+  }
+  const cv::Mat qr = made(OCUVEX_CODE_QR, "beside", 5, 4);
+  qr.copyTo(picture(cv::Rect(cv::Point(60, 60), qr.size())));
+  const cv::Mat bars = made(OCUVEX_CODE_CODE_128, "BARS 123", 2, 10);
+  bars.copyTo(picture(cv::Rect(cv::Point(500, 500), bars.size())));
+  const Reading r = readAll(picture, OCUVEX_CODE_DATA_MATRIX);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.count, 5);
+  for (const auto& c : codes) EXPECT_EQ(timesGiven(r, c.text), 1) << c.text;
 }
 
 // Texts are cut at a character boundary, NUL-terminated, in slots of slotBytes.
