@@ -83,7 +83,7 @@ struct Kept {
 struct Cache {
   void* small[kSmallClasses];
   size_t smallBytes;
-  size_t smallShare;  // of kSmallInAll, taken for this thread: smallBytes never exceeds it
+  size_t smallShare;        // of kSmallInAll, taken for this thread: smallBytes never exceeds it
   Kept large[kLargeCount];  // the newest first
   size_t largeBytes;
   Cache* previous;
