@@ -7,6 +7,7 @@ checks the Windows targets against it.
 RUNS_FOLDER holds NAME-PLATFORM.json for NAME one-thread, canny-default, canny-8 and (Windows
 only) threads, and load.txt (the load average at the start of each run).
 """
+import json
 import os
 import sys
 
@@ -27,6 +28,24 @@ def pairs(path):
         match = table.PAIR.match(name)
         if match:
             out[(match["export"], match["case"], match["side"])] = micro
+    return out
+
+
+def context(path, key):
+    """A value of a run's context (the bench program adds OpenCV's thread count to it)."""
+    if not os.path.exists(path):
+        return None
+    return json.load(open(path)).get("context", {}).get(key)
+
+
+def one_host_thread(path):
+    """The export's µs of one call per case and size, with one host thread."""
+    out = {}
+    if os.path.exists(path):
+        for name, micro in table.medians(path, "export_us").items():
+            m = table.THREADS.match(name)
+            if m and m["n"] == "1":
+                out[(m["case"], m["size"])] = micro
     return out
 
 
@@ -66,9 +85,11 @@ def main(folder, out, *platforms):
         lines.append(f"| {export} | {case} | " + " | ".join(cells) + f" | {table.verdict(ok)} |")
 
     lines += ["", "canny of the 1920x1080 noise picture (type 0), export µs (bare in brackets), by "
-              "OpenCV's thread count (OPENCV_FOR_THREADS_NUM; default: OpenCV's own choice, one "
-              "per processor the process may run on).", "",
-              "| platform | default | 8 threads | 1 thread |", "|---|---:|---:|---:|"]
+              "OpenCV's thread count (OPENCV_FOR_THREADS_NUM; default: OpenCV's own choice, in "
+              "brackets after it the count it took, as the bench program reads it from its OpenCV: "
+              "on Linux, TBB's, one per processor the process may run on; on Windows, one per "
+              "processor of the system, whatever the process's affinity).", "",
+              "| platform | default (threads) | 8 threads | 1 thread |", "|---|---:|---:|---:|"]
     canny = {}
     for p in platforms:
         cells = []
@@ -77,7 +98,29 @@ def main(folder, out, *platforms):
             b = run[(name, p)].get((*CANNY, "baseline"))
             canny[(name, p)] = m
             cells.append(f"{m:.0f} ({b:.0f})" if m and b else "—")
+        threads = context(os.path.join(folder, f"canny-default-{p}.json"), "opencv_threads")
+        if threads:
+            cells[0] += f" ({threads})"
         lines.append(f"| {'Linux' if p == 'linux' else 'Wine ' + p} | " + " | ".join(cells) + " |")
+
+    # The rows with host threads at one host thread, beside Linux: conversions between types, for
+    # instance, are measured only there.
+    single = {p: one_host_thread(os.path.join(folder, f"threads-{p}.json")) for p in platforms}
+    if single.get("linux"):
+        lines += ["", "The rows with host threads at one host thread (OCUVEX_LOG=off, OpenCV's "
+                  "default threads), export µs of one call, each Windows figure beside the "
+                  "Linux one (no target; the targets above and below hold).", "",
+                  "| case | size | Linux µs | " + " | ".join(f"Wine {a} µs | × Linux"
+                                                           for a in arches) + " |",
+                  "|---|---|---:|" + "---:|---:|" * len(arches)]
+        order = {"320x240": 0, "640x480": 1, "1920x1080": 2}
+        for key in sorted(single["linux"], key=lambda k: (k[0], order.get(k[1], 9))):
+            mine = single["linux"][key]
+            cells = [f"{mine:.1f}"]
+            for a in arches:
+                w = single.get(a, {}).get(key)
+                cells += [f"{w:.1f}", f"{w / mine:.2f}"] if w else ["—", "—"]
+            lines.append(f"| {key[0]} | {key[1]} | " + " | ".join(cells) + " |")
 
     targets = [f"| every row with one OpenCV thread ≤ {ROW_TARGET} × Linux | {len(misses)} above: "
                f"{', '.join(misses) or 'none'} | {table.verdict(not misses)} |"]

@@ -42,13 +42,18 @@ constexpr uint32_t kSmallClasses = 16 + 8 * 4;
 constexpr uint32_t kLargeClass = kSmallClasses;
 constexpr size_t kPage = 4096;
 
-// Bounds: small blocks up to 2 MiB per thread (a class keeps at most 64 blocks); large blocks up
-// to 8 per thread, 64 MiB per thread and 512 MiB in all on 64-bit Windows, 32 MiB per thread and
-// 128 MiB in all in the address space of a 32-bit process. A block kept for reuse is one whose
-// capacity is at most an eighth more than the request, so a small request never holds a large
-// block.
-constexpr size_t kSmallPerThread = 2 * 1024 * 1024;
-constexpr uint16_t kSmallPerClass = 64;
+// Bounds: small blocks up to 8 MiB per thread, 256 MiB in all on 64-bit Windows and 64 MiB in all
+// in the address space of a 32-bit process (Canny's edge stacks, for instance, are deques of
+// 512-byte nodes, some 12,000 of them for a 1920 x 1080 picture of noise: kept only in part, most
+// of them went back to the heap, under its lock, at every call); large blocks up to 8 per thread,
+// 64 MiB per thread and 512 MiB in all on 64-bit Windows, 32 MiB per thread and 128 MiB in all in
+// 32 bits. A block kept for reuse is one whose capacity is at most an eighth more than the
+// request, so a small request never holds a large block.
+constexpr size_t kSmallPerThread = 8 * 1024 * 1024;
+constexpr size_t kSmallInAll = (sizeof(void*) == 8 ? 256 : 64) * size_t{1024 * 1024};
+// A thread takes its share of the small bound in all in steps of this, so that keeping a small
+// block seldom touches the shared count.
+constexpr size_t kSmallStep = 1024 * 1024;
 constexpr size_t kLargeCount = 8;
 constexpr size_t kLargePerThread = (sizeof(void*) == 8 ? 64 : 32) * size_t{1024 * 1024};
 constexpr size_t kLargeInAll = (sizeof(void*) == 8 ? 512 : 128) * size_t{1024 * 1024};
@@ -77,8 +82,8 @@ struct Kept {
 // lock. Small blocks are linked through their first word.
 struct Cache {
   void* small[kSmallClasses];
-  uint16_t smallCount[kSmallClasses];
   size_t smallBytes;
+  size_t smallShare;        // of kSmallInAll, taken for this thread: smallBytes never exceeds it
   Kept large[kLargeCount];  // the newest first
   size_t largeBytes;
   Cache* previous;
@@ -90,6 +95,7 @@ struct Cache {
 std::atomic<HANDLE> heap{nullptr};
 std::atomic<DWORD> slot{TLS_OUT_OF_INDEXES};
 std::atomic<size_t> largeKept{0};
+std::atomic<size_t> smallShares{0};
 SRWLOCK registryLock = SRWLOCK_INIT;
 Cache* registry = nullptr;
 
@@ -171,7 +177,6 @@ void* takeSmall(Cache* cache, size_t bytes) {
   if (cache && cache->small[sizeClass]) {
     void* user = cache->small[sizeClass];
     cache->small[sizeClass] = *static_cast<void**>(user);
-    --cache->smallCount[sizeClass];
     cache->smallBytes -= classBytes(sizeClass);
     return user;
   }
@@ -200,14 +205,23 @@ void* takeLarge(Cache* cache, size_t bytes) {
   return fresh(kLargeClass, (bytes + kPage - 1) / kPage * kPage, kLargeAlignment);
 }
 
+// Widens the thread's share of the small bound in all so that `bytes` more fit in it.
+bool smallShareFor(Cache* cache, size_t bytes) {
+  if (cache->smallBytes + bytes <= cache->smallShare) return true;
+  if (cache->smallShare + kSmallStep > kSmallPerThread) return false;
+  if (smallShares.fetch_add(kSmallStep, std::memory_order_relaxed) + kSmallStep > kSmallInAll) {
+    smallShares.fetch_sub(kSmallStep, std::memory_order_relaxed);
+    return false;
+  }
+  cache->smallShare += kSmallStep;
+  return true;
+}
+
 void keepSmall(Cache* cache, void* user, uint32_t sizeClass) {
   const size_t bytes = classBytes(sizeClass);
-  if (!cache || cache->smallCount[sizeClass] >= kSmallPerClass ||
-      cache->smallBytes + bytes > kSmallPerThread)
-    return destroy(user);
+  if (!cache || !smallShareFor(cache, bytes)) return destroy(user);
   *static_cast<void**>(user) = cache->small[sizeClass];
   cache->small[sizeClass] = user;
-  ++cache->smallCount[sizeClass];
   cache->smallBytes += bytes;
 }
 
@@ -245,6 +259,7 @@ void emptyCache(Cache* cache) {
     }
   }
   for (size_t i = 0; i < kLargeCount; ++i) dropOldestLarge(cache);
+  smallShares.fetch_sub(cache->smallShare, std::memory_order_relaxed);
   HeapFree(heap.load(std::memory_order_acquire), 0, cache);
 }
 
