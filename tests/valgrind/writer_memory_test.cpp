@@ -84,7 +84,10 @@ bool keptFromFfmpeg(const WriterCase& c) {
 
 // The small sizes a codec of the small sizes only sees: the 4-line edge and one height beyond it
 // stand for heights 5 to 8, where the same frames are refused or encoded as at 4 and 9 lines.
-bool smallSizeOnlySees(cv::Size size) {
+// AV1's encoder takes seconds a frame at 16 lines under valgrind: there it sees the odd width
+// alone (its chroma planes' rounded edge); it meets the even widths beside it at 4 lines.
+bool smallSizeOnlySees(const Codec& codec, cv::Size size) {
+  if (size.height == 16 && std::string(codec.fourcc) == "AV01") return size.width == 11;
   return size.height <= 4 || size.height == 9 || size.height == 16;
 }
 
@@ -93,7 +96,7 @@ std::vector<WriterCase> writerCases() {
   for (const Codec& codec : kCodecs)
     for (int type : {0, 16}) {
       for (cv::Size size : smallSizes())
-        if (codec.everySize || smallSizeOnlySees(size)) cases.push_back({codec, type, size});
+        if (codec.everySize || smallSizeOnlySees(codec, size)) cases.push_back({codec, type, size});
       if (!codec.everySize) continue;
       for (cv::Size size : kCommonSizes) cases.push_back({codec, type, size});
     }
