@@ -10,7 +10,6 @@
 
 namespace ocuvex {
 
-// Byte count of a buffer; -1 when it does not fit the 32-bit signed limit of the interface.
 int64_t bufferBytes(int64_t width, int64_t height, int32_t type) {
   // Every type takes at least a byte per pixel, so a pixel count beyond the limit is beyond it in
   // bytes too; checked first, the bit count below cannot overflow.

@@ -1,5 +1,4 @@
-// The frame's own log lines, for the frame's sources only: the lines that come with every call are
-// put together in place, without allocation, and not at all when the console is silenced.
+// How the frame's sources put their own log lines together (log_lines.cpp writes them).
 #pragma once
 
 #include <algorithm>
