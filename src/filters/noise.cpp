@@ -4,7 +4,7 @@
 #include <opencv2/photo.hpp>
 
 #include "frame/frame.h"
-#include "pointops/values.h"
+#include "frame/values.h"
 
 using namespace ocuvex;
 

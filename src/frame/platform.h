@@ -1,4 +1,6 @@
-// What differs between systems, kept in one place.
+// What differs between systems, behind one interface: platform.cpp holds what every system shares,
+// platform_posix.cpp and platform_windows.cpp what each does its own way (the build compiles the
+// one of its system), and windows/ the pieces only the Windows DLL needs.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 
 namespace cv {
 class VideoCapture;
-class VideoWriter;
 }  // namespace cv
 
 namespace ocuvex::platform {
@@ -37,11 +38,8 @@ bool waylandCompositorAnswers(int milliseconds);
 bool openCamera(cv::VideoCapture& capture, int32_t camera);
 
 // Opens a source by name (video file, image sequence pattern, stream address) into `capture`.
+// Both open through the backends of video_backends.h, in their order.
 bool openSource(cv::VideoCapture& capture, const std::string& source);
-
-// Opens `writer` for a video file (or image sequence pattern) of frames of the given size.
-bool openWriter(cv::VideoWriter& writer, const std::string& path, int fourcc,
-                double framesPerSecond, int width, int height, bool colour);
 
 // Whether windows shown now reach a screen where a key can be pressed: on Linux a display that
 // opens for the Qt platform the host chose (none for the offscreen platform); on Windows an

@@ -1,7 +1,6 @@
 #include "recycling.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "memory.h"
@@ -19,18 +18,8 @@ constexpr size_t kSmallest = 4096;
 constexpr size_t kCount = 4;
 constexpr size_t kTotal = 32 * 1024 * 1024;
 
-// The Windows library keeps its buffers in its own memory (memory.h), whose blocks a thread keeps
-// are given back when it ends: in a DLL, the thread-local store below is gone before its
-// destructors run, so its buffers would stay allocated after every thread that ends.
-#if defined(_WIN32)
-constexpr bool kOwnMemory = true;
 void* newBuffer(size_t bytes) { return memory::allocate(bytes); }
 void freeBuffer(void* buffer) { memory::release(buffer); }
-#else
-constexpr bool kOwnMemory = false;
-void* newBuffer(size_t bytes) { return std::malloc(bytes); }
-void freeBuffer(void* buffer) { std::free(buffer); }
-#endif
 
 // An AddressSanitizer build frees every buffer at once, so that a use after free is still found.
 #if defined(__SANITIZE_ADDRESS__)
@@ -51,7 +40,10 @@ constexpr bool kKeeping = true;
 // page's end. The padding keeps those loads inside the buffer, on defined values. An
 // AddressSanitizer build has none, so that it still finds the library's own overruns.
 constexpr size_t kPadding = kKeeping ? 64 : 0;
-constexpr bool kKeepsHere = kKeeping && !kOwnMemory;
+// Where the library's memory keeps a thread's freed blocks itself (the Windows library's: in a
+// DLL, the thread-local store below is gone before its destructors run, so its buffers would stay
+// allocated after every thread that ends), buffers are not kept here as well.
+bool keepsHere() { return kKeeping && !memory::keepsFreedBlocks(); }
 
 struct Kept {
   void* buffer = nullptr;
@@ -89,7 +81,7 @@ void* padded(void* buffer, size_t bytes) {
 }  // namespace
 
 void* take(size_t bytes) {
-  if (kKeepsHere && bytes >= kSmallest) {
+  if (keepsHere() && bytes >= kSmallest) {
     for (size_t i = 0; i < kCount; ++i) {
       if (store.kept[i].bytes != bytes) continue;
       void* buffer = store.kept[i].buffer;
@@ -104,7 +96,8 @@ void* take(size_t bytes) {
 
 void giveBack(void* buffer, size_t bytes) {
   if (!buffer) return;
-  if (!kKeepsHere || bytes < kSmallest || bytes > kTotal || store.closed) return freeBuffer(buffer);
+  if (!keepsHere() || bytes < kSmallest || bytes > kTotal || store.closed)
+    return freeBuffer(buffer);
   (void)&closer;  // its first use in a thread arranges the thread's clean-up
   // The newest first; whatever no longer fits the count or the total is freed.
   Kept all[kCount + 1] = {Kept{buffer, bytes}};

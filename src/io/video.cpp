@@ -6,7 +6,7 @@
 #include <string>
 
 #include "frame/frame.h"
-#include "frame/platform.h"
+#include "io/writer_backends.h"
 
 using namespace ocuvex;
 
@@ -28,12 +28,13 @@ struct FrameWriter {
 // equal channels, which read back as the same grey picture.
 bool openFrameWriter(FrameWriter& target, const std::string& path, int32_t code, double fps) {
   const cv::Size size = target.frameSize;
-  if (!platform::openWriter(target.writer, path, code, fps, size.width, size.height, target.colour))
+  if (!writer_backends::openWriter(target.writer, path, code, fps, size.width, size.height,
+                                   target.colour))
     return false;
   if (target.colour || target.writer.getBackendName() != "CV_MJPEG") return true;
   target.writer.release();
   target.greyAsColour = true;
-  return platform::openWriter(target.writer, path, code, fps, size.width, size.height, true);
+  return writer_backends::openWriter(target.writer, path, code, fps, size.width, size.height, true);
 }
 
 // FourCC -1 asks for a codec dialog. This OpenCV has none on any system (on Linux its backend

@@ -5,7 +5,7 @@
 #include <opencv2/core/hal/intrin.hpp>
 
 #include "frame/frame.h"
-#include "pointops/values.h"
+#include "frame/values.h"
 
 using namespace ocuvex;
 

@@ -10,6 +10,8 @@
 // keeps the blocks it freed in free lists of its own, bounded per thread and in all, and takes
 // them back without a lock. Misses go to a heap of the library's own, never to the host's heap,
 // so the host's allocations and its own OpenCV (if it has one) are untouched.
+#include "frame/memory.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -17,8 +19,6 @@
 #include <cstdint>
 #include <new>
 #include <opencv2/core.hpp>
-
-#include "memory.h"
 
 namespace ocuvex::memory {
 
@@ -280,6 +280,8 @@ void release(void* user) {
   if (header->sizeClass == kLargeClass) return keepLarge(cache, user, header->capacity);
   keepSmall(cache, user, header->sizeClass);
 }
+
+bool keepsFreedBlocks() { return true; }
 
 namespace {
 
