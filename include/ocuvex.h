@@ -1974,8 +1974,8 @@ OCUVEX_API int32_t OCUVEX_CALL drawText(ImageHandle* handle, int32_t* width, int
  *       65535 or 1 for the float types, minus each value); OCUVEX_TEXT_PLAIN the text alone.
  *     OCUVEX_OVERLAY_ARROW x0 y0 x1 y1 tipLength: cv::arrowedLine, tipLength 0 to 1 (of the
  *       arrow's length); thickness 1 to 255.
- *     Coordinates and sizes finite and within +-2^24, as for the single drawings; a kind, a
- *     thickness and a marker type must be whole numbers.
+ *     Coordinates, sizes and the angle finite and within +-2^24, as for the single drawings; a
+ *     kind, a thickness and a marker type must be whole numbers.
  *   slotBytes (in): bytes per slot of texts; read only when an item is a text, then >= 1.
  *   texts (in): slot i (bytes i x slotBytes ..) holds item i's text, NUL-terminated within its
  *     slot; may be null when no item is a text.
