@@ -78,9 +78,9 @@
 
 /* The library's version; the shared library's file version is the same number. */
 #define OCUVEX_VERSION_MAJOR 0
-#define OCUVEX_VERSION_MINOR 3
+#define OCUVEX_VERSION_MINOR 4
 #define OCUVEX_VERSION_PATCH 0
-#define OCUVEX_VERSION_STRING "0.3.0"
+#define OCUVEX_VERSION_STRING "0.4.0"
 
 #if defined(_WIN32)
 #define OCUVEX_CALL __cdecl
@@ -299,6 +299,27 @@ static OCUVEX_INLINE const char* ocuvex_status_meaning(int32_t status) {
 #define OCUVEX_FILLED (-1)      /**< cv::FILLED: the shape's inside too */
 #define OCUVEX_POLYGON_OPEN 0   /**< the last point not joined to the first */
 #define OCUVEX_POLYGON_CLOSED 1 /**< the last point joined to the first */
+
+/* drawOverlay's items: OCUVEX_OVERLAY_ITEM_VALUES doubles each (kind, g0..g5, blue, green, red,
+ * thickness, spare), the kinds, the marker types (cv::MarkerTypes' numbers) and a text's
+ * background. */
+#define OCUVEX_OVERLAY_ITEM_VALUES 12      /**< doubles per item */
+#define OCUVEX_OVERLAY_LINE 0              /**< x0 y0 x1 y1 (drawLine) */
+#define OCUVEX_OVERLAY_CIRCLE 1            /**< centre x, y, radius (drawCircle) */
+#define OCUVEX_OVERLAY_RECTANGLE 2         /**< left top width height (drawRectangle) */
+#define OCUVEX_OVERLAY_ROTATED_RECTANGLE 3 /**< centre x, y, width, height, angle (degrees) */
+#define OCUVEX_OVERLAY_MARKER 4            /**< x y size markerType (cv::drawMarker) */
+#define OCUVEX_OVERLAY_TEXT 5              /**< x y scale background (drawText) */
+#define OCUVEX_OVERLAY_ARROW 6             /**< x0 y0 x1 y1 tipLength (cv::arrowedLine) */
+#define OCUVEX_MARKER_CROSS 0              /**< cv::MARKER_CROSS: + */
+#define OCUVEX_MARKER_TILTED_CROSS 1       /**< cv::MARKER_TILTED_CROSS: x */
+#define OCUVEX_MARKER_STAR 2               /**< cv::MARKER_STAR: + and x */
+#define OCUVEX_MARKER_DIAMOND 3            /**< cv::MARKER_DIAMOND */
+#define OCUVEX_MARKER_SQUARE 4             /**< cv::MARKER_SQUARE */
+#define OCUVEX_MARKER_TRIANGLE_UP 5        /**< cv::MARKER_TRIANGLE_UP */
+#define OCUVEX_MARKER_TRIANGLE_DOWN 6      /**< cv::MARKER_TRIANGLE_DOWN */
+#define OCUVEX_TEXT_PLAIN 0                /**< the text alone */
+#define OCUVEX_TEXT_BOXED 1                /**< the text on its box in the inverse colour */
 
 /* readCodes' and makeCode's formats: bits of a set, the library's own numbers, never changed. */
 #define OCUVEX_CODE_QR 1                   /**< QR code (ZBar; written with libqrencode) */
@@ -1172,6 +1193,76 @@ OCUVEX_API int32_t OCUVEX_CALL undistort(ImageHandle* handle, int32_t* width, in
                                          PixelType* type, const double* cameraMatrix,
                                          const double* distortionCoefficients);
 
+/**
+ * The measuring plane from one picture of a chessboard lying on it: the homography from pixels to
+ * the board's plane, in the units of squareSize (millimetres, say).
+ *   IMAGE_REF (in): the picture, type 0 or 16 (16 searched on its grey image); not changed.
+ *   boardWidth, boardHeight (in, 2 to 64): inner corners per row and per column.
+ *   squareSize (in, > 0, finite): a square's side in the plane's units.
+ *   cameraMatrix, distortion (in): the 9 and 5 values calibrateCamera writes, both null for no
+ *     camera model; with a model the corners are undistorted first (cv::undistortPoints, the new
+ *     camera matrix the camera matrix itself), so the homography maps undistorted pixels and
+ *     pixelsToWorld must be given the same model.
+ *   homography (out): 9 doubles row by row, pixel -> plane: corner k (row r, column c of
+ *     OpenCV's corner order) goes to (c x squareSize, r x squareSize).
+ *   rmsError (out): the root mean square distance, in plane units, between the mapped corners and
+ *     their plane points.
+ * Corners: cv::findChessboardCorners (CALIB_CB_ADAPTIVE_THRESH | CALIB_CB_NORMALIZE_IMAGE), then
+ * cv::cornerSubPix (11 x 11, zero zone -1 x -1, EPS + COUNT 30 and 0.1); homography:
+ * cv::findHomography by least squares (method 0). OpenCV may list a board's corners from either
+ * end (and a square board from any of its four corners): the plane's origin is the corner OpenCV
+ * lists first. A host that wants it at one place uses a board with one odd and one even side
+ * and maps the origin back with pixelsToWorld (inverse 1); when it lies at the other end, the
+ * half turn x' = (boardWidth - 1) squareSize - x, y' = (boardHeight - 1) squareSize - y (in
+ * matrix form [[-1, 0, (boardWidth - 1) squareSize], [0, -1, (boardHeight - 1) squareSize],
+ * [0, 0, 1]] times homography) moves it there.
+ * Logs the view line.
+ * Returns, in the order checked:
+ *   2   a null pointer (homography, rmsError; exactly one of cameraMatrix and distortion)
+ *   20  a refused handle
+ *   5   a type outside the five
+ *   22  a type other than 0 and 16
+ *   21  boardWidth or boardHeight outside 2 to 64
+ *   21  squareSize not above 0 or not finite
+ *   21  a camera model value not finite, or a singular camera matrix
+ *   2   an image without buffer or pixels
+ *   1   no board found (one line on standard error; nothing written)
+ *   0   calibrated
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL calibratePlane(ImageHandle* handle, int32_t* width, int32_t* height,
+                                              PixelType* type, int32_t boardWidth,
+                                              int32_t boardHeight, double squareSize,
+                                              const double* cameraMatrix, const double* distortion,
+                                              double* homography, double* rmsError);
+
+/**
+ * Convert n points in place between pixels and the plane of calibratePlane's homography.
+ *   homography (in): 9 doubles row by row, pixel -> plane (calibratePlane's).
+ *   cameraMatrix, distortion (in): the camera model calibratePlane was given, or both null.
+ *   inverse (in): 0 pixels -> plane: the points undistorted first when a model is given
+ *     (cv::undistortPoints with the camera matrix as the new one, its default criteria), then
+ *     mapped by the homography; 1 plane -> pixels: the inverse homography, then the model's
+ *     distortion applied as cv::projectPoints applies the 5 coefficients.
+ *   n (in, >= 0): the number of points; x, y (in/out): their columns and rows, or plane x and y.
+ * Computed in doubles. A point that the homography sends to infinity (on its vanishing line)
+ * has no image: the call is refused and nothing changes.
+ * Logs nothing.
+ * Returns, in the order checked:
+ *   2   a null pointer (homography; x or y with n > 0; exactly one of cameraMatrix and
+ *       distortion)
+ *   21  inverse not 0 or 1
+ *   21  n < 0
+ *   21  a value not finite (homography, camera model, a point)
+ *   21  a singular homography or camera matrix
+ *   21  a point without a finite result
+ *   0   converted
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL pixelsToWorld(const double* homography, const double* cameraMatrix,
+                                             const double* distortion, int32_t inverse, int32_t n,
+                                             double* x, double* y);
+
 /* ===================================================================== prepare ============== */
 
 /*
@@ -1836,8 +1927,10 @@ OCUVEX_API int32_t OCUVEX_CALL makeCode(ImageHandle* handle, int32_t* width, int
  *   1   an error raised inside, caught
  * drawLine: cv::line from (x0, y0) to (x1, y1); thickness 1 to 255.
  * drawCircle: cv::circle; radius >= 0.
- * drawRectangle: cv::rectangle from (left, top) to (left + rectangleWidth - 1,
- *   top + rectangleHeight - 1), all four rounded.
+ * drawRectangle: each of left, top, rectangleWidth, rectangleHeight rounded (halves to even),
+ *   then cv::rectangle of that many columns and rows from the rounded corner: from
+ *   (round(left), round(top)) to (round(left) + round(rectangleWidth) - 1,
+ *   round(top) + round(rectangleHeight) - 1).
  * drawPolygon: n >= 2 points x[i], y[i]; cv::polylines, closed when closed is non-zero
  *   (OCUVEX_POLYGON_CLOSED), or cv::fillPoly with OCUVEX_FILLED.
  * drawText: cv::putText of text (ASCII; Hershey has no other glyphs) in cv::FONT_HERSHEY_SIMPLEX,
@@ -1860,6 +1953,47 @@ OCUVEX_API int32_t OCUVEX_CALL drawPolygon(ImageHandle* handle, int32_t* width, 
 OCUVEX_API int32_t OCUVEX_CALL drawText(ImageHandle* handle, int32_t* width, int32_t* height,
                                         PixelType* type, const char* text, double x, double y,
                                         double scale, const double* colour, int32_t thickness);
+
+/**
+ * Draw n items onto one copy of IMAGE_REF (in/out), in order, written back once: the pixels of
+ * the single drawings above applied one after the other, at the cost of one copy of the image.
+ *   n (in, >= 0): the number of items; 0 writes the image back unchanged.
+ *   items (in): n x OCUVEX_OVERLAY_ITEM_VALUES (12) doubles: kind, g0..g5, blue, green, red,
+ *     thickness, spare (not read). Kinds and their geometry (unused g values are not read):
+ *     OCUVEX_OVERLAY_LINE x0 y0 x1 y1: as drawLine; thickness 1 to 255.
+ *     OCUVEX_OVERLAY_CIRCLE cx cy r: as drawCircle; r >= 0; thickness 1 to 255 or -1.
+ *     OCUVEX_OVERLAY_RECTANGLE left top width height: as drawRectangle; thickness 1 to 255 or -1.
+ *     OCUVEX_OVERLAY_ROTATED_RECTANGLE cx cy width height angle: the four corners of
+ *       cv::RotatedRect (angle in degrees, clockwise on the screen), its sides drawn as drawLine
+ *       draws them; with thickness -1 filled (cv::fillConvexPoly of the rounded corners).
+ *     OCUVEX_OVERLAY_MARKER x y size markerType: cv::drawMarker at the rounded point, size >= 0
+ *       rounded, markerType OCUVEX_MARKER_CROSS .. OCUVEX_MARKER_TRIANGLE_DOWN; thickness 1 to 255.
+ *     OCUVEX_OVERLAY_TEXT x y scale background: as drawText, the text slot i of texts;
+ *       background OCUVEX_TEXT_BOXED first fills the box cv::getTextSize gives, from (x, y - text
+ *       height) to (x + text width, y + baseline), in the inverse colour (the type's maximum, 255,
+ *       65535 or 1 for the float types, minus each value); OCUVEX_TEXT_PLAIN the text alone.
+ *     OCUVEX_OVERLAY_ARROW x0 y0 x1 y1 tipLength: cv::arrowedLine, tipLength 0 to 1 (of the
+ *       arrow's length); thickness 1 to 255.
+ *     Coordinates, sizes and the angle finite and within +-2^24, as for the single drawings; a
+ *     kind, a thickness and a marker type must be whole numbers.
+ *   slotBytes (in): bytes per slot of texts; read only when an item is a text, then >= 1.
+ *   texts (in): slot i (bytes i x slotBytes ..) holds item i's text, NUL-terminated within its
+ *     slot; may be null when no item is a text.
+ * Logs the view line, then the write-back's lines.
+ * Returns, in the order checked:
+ *   2   a null pointer (items with n > 0; texts with a text item)
+ *   20  a refused handle
+ *   2   an image without buffer
+ *   5   a type outside the five
+ *   21  n < 0, or any item out of its range (unknown kind, a value above, slotBytes below 1 or
+ *       a text not ended within its slot): nothing is drawn
+ *   4   no memory
+ *   0   drawn
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL drawOverlay(ImageHandle* handle, int32_t* width, int32_t* height,
+                                           PixelType* type, int32_t n, const double* items,
+                                           int32_t slotBytes, const char* texts);
 
 #endif /* OCUVEX_NO_PROTOTYPES */
 
@@ -2000,6 +2134,14 @@ typedef int32_t(OCUVEX_CALL* ocuvex_undistort_fn)(ImageHandle* handle, int32_t* 
                                                   int32_t* height, PixelType* type,
                                                   const double* cameraMatrix,
                                                   const double* distortionCoefficients);
+typedef int32_t(OCUVEX_CALL* ocuvex_calibratePlane_fn)(
+    ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type, int32_t boardWidth,
+    int32_t boardHeight, double squareSize, const double* cameraMatrix, const double* distortion,
+    double* homography, double* rmsError);
+typedef int32_t(OCUVEX_CALL* ocuvex_pixelsToWorld_fn)(const double* homography,
+                                                      const double* cameraMatrix,
+                                                      const double* distortion, int32_t inverse,
+                                                      int32_t n, double* x, double* y);
 typedef int32_t(OCUVEX_CALL* ocuvex_matchTemplate_fn)(
     ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type,
     ImageHandle* patternHandle, int32_t* patternWidth, int32_t* patternHeight,
@@ -2059,6 +2201,10 @@ typedef int32_t(OCUVEX_CALL* ocuvex_drawText_fn)(ImageHandle* handle, int32_t* w
                                                  int32_t* height, PixelType* type, const char* text,
                                                  double x, double y, double scale,
                                                  const double* colour, int32_t thickness);
+typedef int32_t(OCUVEX_CALL* ocuvex_drawOverlay_fn)(ImageHandle* handle, int32_t* width,
+                                                    int32_t* height, PixelType* type, int32_t n,
+                                                    const double* items, int32_t slotBytes,
+                                                    const char* texts);
 
 typedef int32_t(OCUVEX_CALL* ocuvex_morphology_fn)(ImageHandle* handle, int32_t* width,
                                                    int32_t* height, PixelType* type,

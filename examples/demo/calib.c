@@ -126,4 +126,5 @@ void demo_calib(Demo* demo) {
   if (card) snprintf(card->link, sizeof card->link, "CameraCalibration.xml");
   freeMemory(&board.handle);
   if (status == 0) undistort_pictures(demo, chessboards, camera, distortion);
+  if (status == 0) demo_plane(demo, chessboards, camera, distortion);
 }

@@ -90,5 +90,9 @@ void demo_measure(Demo* demo);
 void demo_codes(Demo* demo);
 void demo_io(Demo* demo);
 void demo_calib(Demo* demo);
+/* Millimetres on one photograph's board plane, with the calibration's camera model (camera 9
+ * values, distortion 5), from the folder of chessboard photographs. */
+void demo_plane(Demo* demo, const char* chessboards, const double* camera,
+                const double* distortion);
 
 #endif

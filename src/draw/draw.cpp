@@ -1,51 +1,13 @@
-// Overlays: a line, circle, rectangle, polygon or text drawn onto a copy of the image, which is
-// written back in its place.
-#include <cmath>
+// The single drawings: a line, circle, rectangle, polygon or text drawn onto a copy of the image,
+// which is written back in its place.
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
+#include "draw/shapes.h"
 #include "frame/frame.h"
-#include "frame/results.h"
 
 using namespace ocuvex;
-
-namespace {
-
-// Far beyond any image, and within the integers of OpenCV's fixed-point drawing; a circle's
-// outline also costs OpenCV time in proportion to its radius.
-constexpr double kFarthest = 1 << 24;
-
-bool drawable(double value) { return std::abs(value) <= kFarthest; }
-
-bool drawable(std::initializer_list<double> values) {
-  for (double value : values)
-    if (!drawable(value)) return false;
-  return true;
-}
-
-bool strokeOk(int32_t thickness, bool hasInside) {
-  return (thickness >= 1 && thickness <= 255) || (hasInside && thickness == cv::FILLED);
-}
-
-cv::Point pixel(double x, double y) { return cv::Point(cvRound(x), cvRound(y)); }
-
-cv::Scalar colourOf(const double* colour) { return cv::Scalar(colour[0], colour[1], colour[2]); }
-
-// The checks every drawing makes on its image once its pointers and handle passed, then the
-// drawing onto a copy that replaces the host's image. valid: the drawing's own parameters.
-template <class Draw>
-int32_t drawOnCopy(const ImageRef& image, bool valid, Draw&& draw) {
-  const cv::Mat view = wrapImage(image);
-  if (const int32_t status = viewUsable(view, image); status != kOk) return status;
-  if (!valid) return kBadParameter;
-  // Copied straight into the new buffer and drawn there: the host's image changes only whole.
-  return computeResult(image, view.rows, view.cols, view.type(), [&](cv::Mat& canvas) {
-    view.copyTo(canvas);
-    draw(canvas);
-  });
-}
-
-}  // namespace
+using namespace ocuvex::draw;
 
 extern "C" {
 
@@ -57,7 +19,7 @@ int32_t drawLine(ImageHandle* handle, int32_t* width, int32_t* height, PixelType
   return guarded([&] {
     const bool valid = drawable({x0, y0, x1, y1}) && strokeOk(thickness, false);
     return drawOnCopy(image, valid, [&](cv::Mat& canvas) {
-      cv::line(canvas, pixel(x0, y0), pixel(x1, y1), colourOf(colour), thickness, cv::LINE_8);
+      lineOn(canvas, x0, y0, x1, y1, colourOf(colour), thickness);
     });
   });
 }
@@ -72,8 +34,7 @@ int32_t drawCircle(ImageHandle* handle, int32_t* width, int32_t* height, PixelTy
     const bool valid =
         drawable({centreX, centreY, radius}) && radius >= 0 && strokeOk(thickness, true);
     return drawOnCopy(image, valid, [&](cv::Mat& canvas) {
-      cv::circle(canvas, pixel(centreX, centreY), cvRound(radius), colourOf(colour), thickness,
-                 cv::LINE_8);
+      circleOn(canvas, centreX, centreY, radius, colourOf(colour), thickness);
     });
   });
 }
@@ -88,9 +49,7 @@ int32_t drawRectangle(ImageHandle* handle, int32_t* width, int32_t* height, Pixe
     const bool valid =
         drawable({left, top, rectangleWidth, rectangleHeight}) && strokeOk(thickness, true);
     return drawOnCopy(image, valid, [&](cv::Mat& canvas) {
-      cv::rectangle(canvas, pixel(left, top),
-                    pixel(left + rectangleWidth - 1, top + rectangleHeight - 1), colourOf(colour),
-                    thickness, cv::LINE_8);
+      rectangleOn(canvas, left, top, rectangleWidth, rectangleHeight, colourOf(colour), thickness);
     });
   });
 }
@@ -125,8 +84,7 @@ int32_t drawText(ImageHandle* handle, int32_t* width, int32_t* height, PixelType
   return guarded([&] {
     const bool valid = drawable({x, y}) && scale > 0 && scale <= 100 && strokeOk(thickness, false);
     return drawOnCopy(image, valid, [&](cv::Mat& canvas) {
-      cv::putText(canvas, text, pixel(x, y), cv::FONT_HERSHEY_SIMPLEX, scale, colourOf(colour),
-                  thickness, cv::LINE_8);
+      textOn(canvas, text, x, y, scale, colourOf(colour), thickness);
     });
   });
 }

@@ -210,6 +210,38 @@ TEST(DrawShapes, ImageWithoutBufferOrOfAnotherTypeIsRefused) {
   odd.type = 0;
 }
 
+// Each of the four values is rounded (halves to even, as cvRound), then the rectangle covers that
+// many columns and rows from the rounded corner: left 0.5 -> 0, width 2.5 -> 2 gives columns 0
+// and 1 (rounding the far corner 0.5 + 2.5 - 1 = 2 instead gave a third column).
+struct RoundedRectangle {
+  double left, top, width, height;
+  cv::Rect covered;
+};
+
+class DrawRectangleRounding : public ::testing::TestWithParam<RoundedRectangle> {};
+
+TEST_P(DrawRectangleRounding, CoversTheRoundedColumnsAndRows) {
+  const RoundedRectangle& c = GetParam();
+  Image image = Image::of(cv::Mat(3, 6, CV_8UC1, cv::Scalar(0)));
+  const double white[3] = {255, 255, 255};
+  {
+    host::Capture quiet;
+    ASSERT_EQ(
+        drawRectangle(HOST_REF(image), c.left, c.top, c.width, c.height, white, OCUVEX_FILLED), 0);
+  }
+  cv::Mat expected(3, 6, CV_8UC1, cv::Scalar(0));
+  expected(c.covered).setTo(255);
+  EXPECT_EQ(cv::norm(image.pixels(), expected, cv::NORM_INF), 0) << image.pixels() << "\n"
+                                                                 << expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HalvesToEven, DrawRectangleRounding,
+    ::testing::Values(RoundedRectangle{0.5, 1, 2.5, 1, cv::Rect(0, 1, 2, 1)},
+                      RoundedRectangle{1.5, 0.5, 3.5, 2.5, cv::Rect(2, 0, 4, 2)},
+                      RoundedRectangle{2.5, 1.4999, 1.5, 1.5001, cv::Rect(2, 1, 2, 2)},
+                      RoundedRectangle{0.49, 0, 1.51, 3, cv::Rect(0, 0, 2, 3)}));
+
 // A circle whose radius is far beyond the image is OpenCV's too, and quick.
 TEST(DrawShapes, FarShapesAreOpenCVsPixels) {
   cv::Mat pixels(40, 40, CV_8UC1, cv::Scalar(0));

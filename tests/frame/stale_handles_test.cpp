@@ -56,6 +56,8 @@ double matrix[9] = {100, 0, 2, 0, 100, 2, 0, 0, 1}, coefficients[5] = {};
 const double quad[8] = {0, 0, 3, 0, 3, 3, 0, 3};
 const StreamHandle noStream = 0;
 const WriterHandle noWriter = 0;
+double plane[10];
+const double overlayLine[12] = {0, 0, 0, 3, 3, 0, 0, 1, 2, 3, 1, 0};
 const double colour[3] = {1, 2, 3}, xs[3] = {0, 1, 2}, ys[3] = {0, 2, 0};
 
 // clang-format off
@@ -93,6 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         CASE(snapshot, snapshot(h, w, ht, t, 99)),
         CASE(writeImageToVideoWriter, writeImageToVideoWriter(&noWriter, h, w, ht, t)),
         CASE(undistort, undistort(h, w, ht, t, matrix, coefficients)),
+        CASE(calibratePlane,
+             calibratePlane(h, w, ht, t, 9, 6, 1, nullptr, nullptr, plane, plane + 9)),
         CASE(morphology, morphology(h, w, ht, t, 2, 0, 3, 3, 1)),
         CASE(convertColor, convertColor(h, w, ht, t, OCUVEX_COLOR_GREY_TO_BGR)),
         CASE(gaussianBlur, gaussianBlur(h, w, ht, t, 3, 3, 0, 0)),
@@ -125,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         CASE(drawRectangle, drawRectangle(h, w, ht, t, 0, 0, 2, 2, colour, 1)),
         CASE(drawPolygon, drawPolygon(h, w, ht, t, xs, ys, 3, 1, colour, 1)),
         CASE(drawText, drawText(h, w, ht, t, "a", 0, 3, 1, colour, 1)),
+        CASE(drawOverlay, drawOverlay(h, w, ht, t, 1, overlayLine, 0, nullptr)),
         CASE(getValues, getValues(h, w, ht, t, d)), CASE(typeCast, typeCast(h, w, ht, t, 5)),
         CASE(setValues, setValues(h, w, ht, t, d)), CASE(freeMemory, freeMemory(h))));
 

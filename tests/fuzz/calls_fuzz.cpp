@@ -739,7 +739,8 @@ class Host {
       case 45: return in_.chance(2) ? prepareCall(a, b) : searchCall(a, b);
       // The codes' calls have an op value of their own that no kept input uses (187, among the
       // drawing calls' four), so the kept inputs still reach the calls they were found with.
-      case 46: return op == 187 ? codesCall(a) : drawCall(a);
+      // The plane's and the overlay's calls have an op value of their own too (234).
+      case 46: return op == 187 ? codesCall(a) : op == 234 ? planeCall(a) : drawCall(a);
       default: return setValuesCall(a);
     }
   }
@@ -1111,6 +1112,85 @@ class Host {
         const double scale = in_.chance(3) ? in_.real() : 0.25 * (1 + in_.byte() % 8);
         call("drawText",
              [&] { return drawText(r.h, r.w, r.ht, r.t, text, x0, y0, scale, c, thickness); });
+        return;
+      }
+    }
+  }
+
+  // The measuring plane, its conversions and the overlay.
+  void planeCall(int a) {
+    Slot& A = images_[a];
+    Ref r = ref(a);
+    double camera[9] = {500, 0, 8, 0, 500, 6, 0, 0, 1}, distortion[5] = {-0.2, 0.05, 0, 0, 0};
+    if (in_.chance(4))
+      for (double& v : camera) v = in_.chance(2) ? in_.real() : v;
+    if (in_.chance(4))
+      for (double& v : distortion) v = in_.real();
+    const bool model = in_.chance(2);
+    const double* k = model ? maybeNull(camera) : (in_.chance(20) ? camera : nullptr);
+    const double* d = model ? maybeNull(distortion) : (in_.chance(20) ? distortion : nullptr);
+    switch (in_.byte() % 3) {
+      case 0: {
+        // The board search's work grows with the picture: only small ones.
+        if (imageBytes(A.width, A.height, 0) > 65536) return;
+        const int32_t bw = in_.chance(3) ? in_.integer() : 2 + in_.byte() % 8;
+        const int32_t bh = in_.chance(3) ? in_.integer() : 2 + in_.byte() % 8;
+        const double square = in_.chance(3) ? in_.real() : 1 + in_.byte() % 30;
+        std::array<double, 10> out;
+        out.fill(Arrays::kMark);
+        call("calibratePlane", [&] {
+          const int32_t status = calibratePlane(r.h, r.w, r.ht, r.t, bw, bh, square, k, d,
+                                                maybeNull(out.data()), maybeNull(out.data() + 9));
+          if (status != 0 &&
+              !std::all_of(out.begin(), out.end(), [](double v) { return v == Arrays::kMark; }))
+            fail("calibratePlane", "results written on a failure", status);
+          return status;
+        });
+        return;
+      }
+      case 1: {
+        double h[9] = {0.04, 0.001, -3, -0.002, 0.041, -2, 1e-5, 2e-5, 1};
+        if (in_.chance(3))
+          for (double& v : h) v = in_.chance(2) ? in_.real() : in_.byte() % 5;
+        std::array<double, 17> x, y;
+        for (size_t i = 0; i < x.size(); ++i) {
+          x[i] = coordinate();
+          y[i] = coordinate();
+        }
+        const std::array<double, 17> x0 = x, y0 = y;
+        const int32_t n = std::min(in_.chance(6) ? in_.integer() : in_.byte() % 18, 17);
+        const int32_t inverse = in_.chance(6) ? in_.integer() : in_.byte() % 2;
+        ++callsMade;
+        const int32_t status =
+            pixelsToWorld(maybeNull(h), k, d, inverse, n, maybeNull(x.data()), maybeNull(y.data()));
+        if (!knownStatus(status)) fail("pixelsToWorld", "a status outside the table", status);
+        if (status != 0 && (std::memcmp(x.data(), x0.data(), sizeof x) != 0 ||
+                            std::memcmp(y.data(), y0.data(), sizeof y) != 0))
+          fail("pixelsToWorld", "points changed on a failure", status);
+        return;
+      }
+      default: {
+        constexpr int kItems = 8, kSlot = 16;
+        std::array<double, kItems * OCUVEX_OVERLAY_ITEM_VALUES> items;
+        for (int i = 0; i < kItems; ++i) {
+          double* v = items.data() + i * OCUVEX_OVERLAY_ITEM_VALUES;
+          v[0] = in_.chance(8) ? in_.real() : in_.byte() % 8;
+          for (int g = 1; g <= 6; ++g)
+            v[g] = in_.chance(3) ? coordinate() : 0.25 * (in_.byte() % 12);
+          for (int c = 7; c <= 9; ++c) v[c] = in_.chance(4) ? in_.real() : 255;
+          v[10] = in_.chance(6) ? in_.real() : static_cast<double>(in_.byte() % 5) - 1;
+          v[11] = in_.real();
+        }
+        std::array<char, kItems * kSlot> texts;
+        for (char& c : texts) c = in_.chance(3) ? 0 : static_cast<char>(in_.byte());
+        const int32_t slotBytes =
+            in_.chance(6) ? in_.integer() % (kSlot + 1) : 1 + in_.byte() % kSlot;
+        const int32_t n =
+            std::min(in_.chance(6) ? in_.integer() : in_.byte() % (kItems + 1), kItems);
+        call("drawOverlay", [&] {
+          return drawOverlay(r.h, r.w, r.ht, r.t, n, maybeNull(items.data()), slotBytes,
+                             maybeNull(texts.data()));
+        });
         return;
       }
     }

@@ -74,6 +74,7 @@ const WriterHandle noWriter = 0;
 const double quad[8] = {0, 0, 3, 0, 3, 3, 0, 3};
 const double colour[3] = {1, 2, 3}, xs[3] = {0, 1, 2}, ys[3] = {0, 2, 0};
 int32_t found = 0;
+const double overlayLine[12] = {0, 0, 0, 3, 3, 0, 0, 1, 2, 3, 1, 0};
 
 // clang-format off
 #define CASE(name, ...)                                                             \
@@ -120,11 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
             CASE(drawRectangle, drawRectangle(h, w, ht, t, 0, 0, 2, 2, colour, 1)),
             CASE(drawPolygon, drawPolygon(h, w, ht, t, xs, ys, 3, 1, colour, -1)),
             CASE(drawText, drawText(h, w, ht, t, "a", 0, 3, 1, colour, 1)),
+            CASE(drawOverlay, drawOverlay(h, w, ht, t, 1, overlayLine, 0, nullptr)),
             CASE(statisticsAlone,
                  statistics(h, w, ht, t, &none, &zero, &zero, &typeZero, out, out, out, out, out)),
             CASE(writeImage, writeImage(h, w, ht, t, "/nonexistent-folder/x.png", 3, 90)),
             CASE(writeImageToVideoWriter, writeImageToVideoWriter(&noWriter, h, w, ht, t)),
             CASE(undistort, undistort(h, w, ht, t, camera, coefficients)),
+            CASE(calibratePlane,
+                 calibratePlane(h, w, ht, t, 2, 2, 1, nullptr, nullptr, out, out + 9)),
             CASE(getValues, getValues(h, w, ht, t, out)), CASE(typeCast, typeCast(h, w, ht, t, 5)),
             CASE(morphology, morphology(h, w, ht, t, 2, 0, 3, 3, 1)),
             CASE(convertColor, convertColor(h, w, ht, t, OCUVEX_COLOR_GREY_TO_BGR)),

@@ -59,6 +59,8 @@ static int typesMatch(void) {
   CHECK(fourCCIntToString);
   CHECK(calibrateCamera);
   CHECK(undistort);
+  CHECK(calibratePlane);
+  CHECK(pixelsToWorld);
   CHECK(morphology);
   CHECK(convertColor);
   CHECK(gaussianBlur);
@@ -85,6 +87,7 @@ static int typesMatch(void) {
   CHECK(drawRectangle);
   CHECK(drawPolygon);
   CHECK(drawText);
+  CHECK(drawOverlay);
   return 0;
 }
 #else
