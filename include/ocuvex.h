@@ -1447,9 +1447,14 @@ OCUVEX_API int32_t OCUVEX_CALL clahe(ImageHandle* handle, int32_t* width, int32_
  * mask selects: IMAGE_REF (in, never changed); IMAGE_REF mask (in, never changed; as statistics
  * takes it: a handle of 0 counts every pixel, otherwise the mask is converted to type 0 and a
  * pixel counts where it is not 0); bins (in, 1..65536); low, high (in, low < high); counts (out,
- * bins values: counts[i] the pixels in [low + i (high - low) / bins, low + (i + 1) (high - low) /
- * bins)); values outside [low, high) are not counted). Type 6 is counted through a 32-bit float
- * copy (cv::calcHist takes no 64-bit input). Types: 0, 2, 5, 6.
+ * bins values: counts[i] the pixels v with low <= v < high whose bin floor(v * s + o), kept
+ * within 0..bins - 1, is i, where s = bins / (high - low) and o = -s * low, each step rounded to
+ * a double as cv::calcHist computes it, low and high taken as 32-bit floats; values outside
+ * [low, high) are not counted). That is the bin [low + i (high - low) / bins, low + (i + 1)
+ * (high - low) / bins) but for the rounding: a value on an inner edge, or within a rounding of
+ * one, may fall into the neighbouring bin (208 in 7 bins over [113, 246) is counted in bin 4,
+ * not 5). Type 6 is counted through a 32-bit float copy (cv::calcHist takes no 64-bit input).
+ * Types: 0, 2, 5, 6.
  * Logs the view lines of the image and the mask and the mask's conversion line (a mask with a
  * buffer), nothing else.
  * Returns, in the order checked:
@@ -1629,7 +1634,8 @@ OCUVEX_API int32_t OCUVEX_CALL flipImage(ImageHandle* handle, int32_t* width, in
  *     or 16, the pattern not wider nor taller than the image.
  *   method (in): OCUVEX_MATCH_CCOEFF_NORMED (5), OCUVEX_MATCH_CCORR_NORMED (3) or
  *     OCUVEX_MATCH_SQDIFF_NORMED (1). The score map is cv::matchTemplate's with that method; for
- *     SQDIFF_NORMED the score is 1 - R, so that for every method higher is better.
+ *     SQDIFF_NORMED the score is 1 - R, so that for every method higher is better, taken in
+ *     double precision from OpenCV's float R.
  *   minScore (in): the lowest score a match may have.
  *   minDistance (in, >= 0): the least distance in pixels between two matches.
  *   capacity (in), x, y, score (out, capacity each), count (out).

@@ -34,6 +34,12 @@ namespace Ocuvex.Tests
             }
         }
 
+        // One argument of a command line, whole even when its path has spaces.
+        static string Quoted(string argument)
+        {
+            return "\"" + argument + "\"";
+        }
+
         string CompiledExample()
         {
             string readme = File.ReadAllText(Paths.Of("README.md"));
@@ -42,7 +48,8 @@ namespace Ocuvex.Tests
             StringAssert.Contains("class Edges", code);
             File.WriteAllText(InFolder("Edges.cs"), code);
             string library = typeof(Image).Assembly.Location;
-            Run("mcs", "-r:" + library + " -out:" + InFolder("Edges.exe") + " " + InFolder("Edges.cs"), Folder, true);
+            Run("mcs", Quoted("-r:" + library) + " " + Quoted("-out:" + InFolder("Edges.exe")) + " " +
+                Quoted(InFolder("Edges.cs")), Folder, true);
             return InFolder("Edges.exe");
         }
 
@@ -53,7 +60,7 @@ namespace Ocuvex.Tests
         [Test]
         public void TheReadmeExamplePrintsItsThreeLines()
         {
-            string output = Run("mono", CompiledExample() + " examples/data/fruits.jpg", Paths.Project, true);
+            string output = Run("mono", Quoted(CompiledExample()) + " examples/data/fruits.jpg", Paths.Project, true);
             Assert.AreEqual(string.Join("\n", Printed), output);
             StringAssert.Contains("\n    " + string.Join("\n    ", Printed, 0, 3) + "\n",
                                   File.ReadAllText(Paths.Of("README.md")), "the README shows them");
@@ -62,7 +69,7 @@ namespace Ocuvex.Tests
         [Test]
         public void WithTheLibrarysOwnLinesTheExamplesLinesComeInTheSameOrder()
         {
-            string output = Run("mono", CompiledExample() + " examples/data/fruits.jpg", Paths.Project, false);
+            string output = Run("mono", Quoted(CompiledExample()) + " examples/data/fruits.jpg", Paths.Project, false);
             var own = Array.FindAll(output.Split('\n'), line => Array.IndexOf(Printed, line) >= 0 && line != "");
             Assert.AreEqual(new[] { Printed[0], Printed[1], Printed[2] }, own);
             StringAssert.Contains("pointer to read from", output);

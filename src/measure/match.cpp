@@ -14,7 +14,7 @@ using namespace ocuvex;
 namespace {
 
 struct Candidate {
-  float score;
+  float value;    // the map's value, the larger the better
   int32_t index;  // row-major position in the score map
 };
 
@@ -23,14 +23,18 @@ bool knownMethod(int32_t method) {
          method == cv::TM_SQDIFF_NORMED;
 }
 
+// The score of a map value: the value itself, or 1 - R for a map turned round (-R), taken in
+// double precision: in float, 1 - R would lose the low digits of a small R.
+double scoreOf(float value, bool turned) { return turned ? 1.0 + double{value} : value; }
+
 // The positions whose score reaches minScore and is not below any of its eight neighbours.
-std::vector<Candidate> peaks(const cv::Mat& scores, double minScore) {
+std::vector<Candidate> peaks(const cv::Mat& scores, bool turned, double minScore) {
   std::vector<Candidate> found;
   for (int r = 0; r < scores.rows; ++r) {
     const float* line = scores.ptr<float>(r);
     for (int c = 0; c < scores.cols; ++c) {
       const float s = line[c];
-      if (!(s >= minScore)) continue;
+      if (!(scoreOf(s, turned) >= minScore)) continue;
       bool peak = true;
       for (int dr = -1; dr <= 1 && peak; ++dr) {
         const int rr = r + dr;
@@ -50,7 +54,7 @@ std::vector<Candidate> peaks(const cv::Mat& scores, double minScore) {
   }
   // Highest first; equal scores keep their row order.
   std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
-    return a.score != b.score ? a.score > b.score : a.index < b.index;
+    return a.value != b.value ? a.value > b.value : a.index < b.index;
   });
   return found;
 }
@@ -134,17 +138,19 @@ int32_t matchTemplate(ImageHandle* handle, int32_t* width, int32_t* height, Pixe
 
     cv::Mat scores;
     cv::matchTemplate(view, model, scores, method);
-    // A distance map: the smaller the better; turned round so that every method scores alike.
-    if (method == cv::TM_SQDIFF_NORMED) cv::subtract(1.0, scores, scores);
+    // A distance map: the smaller the better; turned round so that the larger is the better for
+    // every method. The negation is exact, so the peaks and their order are R's own.
+    const bool turned = method == cv::TM_SQDIFF_NORMED;
+    if (turned) scores = -scores;
     const std::vector<Candidate> kept =
-        keepApart(peaks(scores, minScore), scores.cols, minDistance);
+        keepApart(peaks(scores, turned, minScore), scores.cols, minDistance);
 
     const double centreX = (model.cols - 1) / 2.0, centreY = (model.rows - 1) / 2.0;
     writeResults(kept.size(), capacity, count, [&](size_t i) {
       const int c = kept[i].index % scores.cols, r = kept[i].index / scores.cols;
       x[i] = c + vertexShift(scores, r, c, 0, 1) + centreX;
       y[i] = r + vertexShift(scores, r, c, 1, 0) + centreY;
-      score[i] = kept[i].score;
+      score[i] = scoreOf(kept[i].value, turned);
     });
     return int32_t{kOk};
   });

@@ -12,7 +12,11 @@
 namespace {
 
 std::set<std::string> dynamicSymbols() {
-  const std::string command = std::string("nm -D --defined-only ") + OCUVEX_LIBRARY_PATH;
+  // The path quoted for the shell: a build folder may have spaces in its name.
+  std::string path;
+  for (const char c : std::string(OCUVEX_LIBRARY_PATH))
+    path += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  const std::string command = "nm -D --defined-only '" + path + "'";
   std::set<std::string> names;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return names;

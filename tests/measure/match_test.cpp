@@ -102,20 +102,30 @@ TEST(MeasureMatch, ScoresAreOpenCVsMapAtTheMatch) {
   }
 }
 
-// The whole list against the rule applied to OpenCV's own map: the local maxima at or above
+// The score map of a method as the documents define it, in doubles: OpenCV's map R, and 1 - R
+// for SQDIFF_NORMED.
+cv::Mat scoreMap(const cv::Mat& scene, const cv::Mat& model, int32_t method) {
+  cv::Mat map, scores;
+  cv::matchTemplate(scene, model, map, method);
+  map.convertTo(scores, CV_64F);
+  if (method == OCUVEX_MATCH_SQDIFF_NORMED) scores = 1.0 - scores;
+  return scores;
+}
+
+// The whole list against the rule applied to a score map: the local maxima at or above
 // minScore, highest first (ties in row order), each kept when at least minDistance from those
 // kept before it, then moved by the parabolas' vertices.
 std::vector<cv::Point3d> expectedMatches(const cv::Mat& map, double minScore, double minDistance,
                                          cv::Size pattern) {
-  std::vector<std::pair<float, int>> candidates;
+  std::vector<std::pair<double, int>> candidates;
   for (int r = 0; r < map.rows; ++r)
     for (int c = 0; c < map.cols; ++c) {
-      const float s = map.at<float>(r, c);
+      const double s = map.at<double>(r, c);
       bool peak = s >= minScore;
       for (int dr = -1; dr <= 1; ++dr)
         for (int dc = -1; dc <= 1; ++dc) {
           const int rr = r + dr, cc = c + dc;
-          if (rr >= 0 && cc >= 0 && rr < map.rows && cc < map.cols && s < map.at<float>(rr, cc))
+          if (rr >= 0 && cc >= 0 && rr < map.rows && cc < map.cols && s < map.at<double>(rr, cc))
             peak = false;
         }
       if (peak) candidates.push_back({s, r * map.cols + c});
@@ -137,9 +147,9 @@ std::vector<cv::Point3d> expectedMatches(const cv::Mat& map, double minScore, do
     places.push_back(p);
     const bool inX = p.x > 0 && p.x<map.cols - 1, inY = p.y> 0 && p.y < map.rows - 1;
     const double sx =
-        inX ? shift(map.at<float>(p.y, p.x - 1), score, map.at<float>(p.y, p.x + 1)) : 0;
+        inX ? shift(map.at<double>(p.y, p.x - 1), score, map.at<double>(p.y, p.x + 1)) : 0;
     const double sy =
-        inY ? shift(map.at<float>(p.y - 1, p.x), score, map.at<float>(p.y + 1, p.x)) : 0;
+        inY ? shift(map.at<double>(p.y - 1, p.x), score, map.at<double>(p.y + 1, p.x)) : 0;
     kept.push_back(
         {p.x + sx + (pattern.width - 1) / 2.0, p.y + sy + (pattern.height - 1) / 2.0, score});
   }
@@ -152,8 +162,7 @@ TEST_P(MeasureMatchList, IsTheRuleAppliedToOpenCVsMap) {
   const cv::Mat scene = fruits(CV_8UC1);
   const cv::Mat model = scene(cv::Rect(300, 300, 16, 16)).clone();
   Image image = Image::of(scene), pattern = Image::of(model);
-  cv::Mat map;
-  cv::matchTemplate(scene, model, map, cv::TM_CCOEFF_NORMED);
+  const cv::Mat map = scoreMap(scene, model, OCUVEX_MATCH_CCOEFF_NORMED);
   const std::vector<cv::Point3d> expected = expectedMatches(map, 0.6, GetParam(), model.size());
   ASSERT_GT(expected.size(), 3u);
   Results r(static_cast<int32_t>(expected.size()) + 2, 3);
@@ -168,6 +177,51 @@ TEST_P(MeasureMatchList, IsTheRuleAppliedToOpenCVsMap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MinDistances, MeasureMatchList, ::testing::Values(0.0, 1.5, 7.0, 40.0));
+
+// SQDIFF_NORMED's score 1 - R is taken in doubles from OpenCV's float R: in float it would keep
+// only about seven digits.
+TEST(MeasureMatchSqdiff, ScoreIsOneMinusRInDoubles) {
+  Image image = Image::of((cv::Mat_<uchar>(1, 3) << 100, 100, 100));
+  Image pattern = Image::of((cv::Mat_<uchar>(1, 2) << 90, 110));
+  const cv::Mat map = scoreMap(image.pixels(), pattern.pixels(), OCUVEX_MATCH_SQDIFF_NORMED);
+  Results r(2, 3);
+  ASSERT_EQ(match(image, pattern, OCUVEX_MATCH_SQDIFF_NORMED, 0, 0, r), 0);
+  ASSERT_EQ(r.count, 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(r[2][i], map.at<double>(0, i));
+    // 1 - 200 / sqrt(20200 * 20000) is 0.990049628540873...; R is a float.
+    EXPECT_NEAR(r[2][i], 0.99004962854087353, 1e-9);
+  }
+}
+
+// A nearly constant picture: windows that differ by a grey level here and there have values of R
+// that differ in the ninth digit. In floats their scores 1 - R would tie and make other peaks; the
+// list is the one of the scores in doubles.
+TEST(MeasureMatchSqdiff, CandidatesAreThoseOfTheExactScores) {
+  cv::Mat scene(12, 12, CV_8UC1, cv::Scalar(100));
+  cv::RNG rng(7);
+  for (int k = 0; k < 24; ++k) {
+    const int r = rng.uniform(0, 12), c = rng.uniform(0, 12);
+    scene.at<uchar>(r, c) = rng.uniform(0, 2) != 0 ? 101 : 99;
+  }
+  const cv::Mat model(4, 4, CV_8UC1, cv::Scalar(100));
+  Image image = Image::of(scene), pattern = Image::of(model);
+  const cv::Mat map = scoreMap(scene, model, OCUVEX_MATCH_SQDIFF_NORMED);
+  const std::vector<cv::Point3d> expected = expectedMatches(map, 0.9, 0, model.size());
+  // The picture shows the difference: the scores rounded to floats give another list.
+  cv::Mat rounded;
+  map.convertTo(rounded, CV_32F);
+  rounded.convertTo(rounded, CV_64F);
+  ASSERT_NE(expectedMatches(rounded, 0.9, 0, model.size()).size(), expected.size());
+  Results r(static_cast<int32_t>(expected.size()) + 2, 3);
+  ASSERT_EQ(match(image, pattern, OCUVEX_MATCH_SQDIFF_NORMED, 0.9, 0, r), 0);
+  ASSERT_EQ(r.count, static_cast<int32_t>(expected.size()));
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_NEAR(r[0][i], expected[i].x, 1e-6) << i;
+    EXPECT_NEAR(r[1][i], expected[i].y, 1e-6) << i;
+    EXPECT_EQ(r[2][i], expected[i].z) << i;
+  }
+}
 
 // Copies of a pattern: one nearer than minDistance to a better copy is dropped; the count goes
 // beyond the capacity with only the first results written; a capacity of 0 counts.

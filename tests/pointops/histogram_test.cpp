@@ -1,6 +1,7 @@
 // The histogram called as a host calls it, against cv::calcHist on the same data and mask.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <opencv2/imgproc.hpp>
 #include <tuple>
 #include <vector>
@@ -71,6 +72,48 @@ INSTANTIATE_TEST_SUITE_P(TypesAndBins, Histogram,
                                             ::testing::Values(Bins{256, 0, 256}, Bins{10, 0, 100},
                                                               Bins{7, -5.5, 300}, Bins{1, 3, 4},
                                                               Bins{65536, 0, 65536})));
+
+// A pixel on an inner bin edge: cv::calcHist finds the bin as floor(v * s + o) in doubles, with
+// s = bins / (high - low) and o = -s * low (as the reference states), which can put it into the
+// bin below the one exact arithmetic gives.
+struct Edge {
+  int type;
+  double value;
+  Bins b;
+  int32_t exactBin, countedBin;
+};
+
+void PrintTo(const Edge& e, std::ostream* os) {
+  *os << "type " << e.type << ", " << e.value << " in ";
+  PrintTo(e.b, os);
+}
+
+class HistogramEdge : public ::testing::TestWithParam<Edge> {};
+
+TEST_P(HistogramEdge, IsCountedInTheBinCalcHistGivesIt) {
+  const Edge& e = GetParam();
+  const double low = static_cast<float>(e.b.low), high = static_cast<float>(e.b.high);
+  const double s = e.b.bins / (high - low), o = -s * low;
+  ASSERT_EQ(static_cast<int32_t>(std::floor(e.value * s + o)), e.countedBin) << "the formula";
+  const cv::Mat pixel(1, 1, e.type, cv::Scalar(e.value));
+  Image image = Image::of(pixel), none(0, 0, 0);
+  std::vector<double> counts(e.b.bins, -1.0);
+  {
+    Capture quiet;
+    ASSERT_EQ(
+        histogram(HOST_REF(image), HOST_REF(none), e.b.bins, e.b.low, e.b.high, counts.data()), 0);
+  }
+  EXPECT_EQ(counts, opencvCounts(pixel, cv::Mat(), e.b.bins, e.b.low, e.b.high));
+  EXPECT_EQ(counts[e.countedBin], 1);
+  EXPECT_EQ(counts[e.exactBin], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnInnerEdges, HistogramEdge,
+                         ::testing::Values(Edge{CV_8UC1, 208, {7, 113, 246}, 5, 4},
+                                           Edge{CV_8UC1, 7, {2, 1, 13}, 1, 0},
+                                           Edge{CV_16UC1, 23800, {7, 1000, 40900}, 4, 3},
+                                           Edge{CV_32FC1, 2.5, {2, 1, 4}, 1, 0},
+                                           Edge{CV_64FC1, 5.5, {2, 1, 10}, 1, 0}));
 
 TEST(HistogramMask, IsTakenAsStatisticsTakesIt) {
   // A 16-bit mask becomes 8-bit by /256 first, rounded: values below 128 select nothing.

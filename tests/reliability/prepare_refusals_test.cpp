@@ -54,6 +54,9 @@ const double inLine[8] = {0, 0, 1, 1, 2, 2, 0, 4};
 const double twice[8] = {0, 0, 4, 0, 4, 0, 0, 4};
 const double notANumber[8] = {0, 0, 4, 0, 4, 4, 0, kNaN};
 const double beyondFloats[8] = {0, 0, 4, 0, 4, 4, 0, 1e300};
+// On one line in doubles, not once rounded to floats: OpenCV's map from the floats is
+// degenerate, with entries near 1e9.
+const double inLineInDoubles[8] = {0, 0, 1, 0.1, 3, 0.3, 0, 5};
 
 #define CALL(...) [](Image& i) { return __VA_ARGS__; }
 #define REF HOST_REF(i)
@@ -168,6 +171,9 @@ INSTANTIATE_TEST_SUITE_P(Exports, PrepareRefusal, ::testing::Values(
     Refusal{"warpPerspective: interpolation 7", 21, 5, CALL(warpPerspective(REF, square, square, 4, 4, 7))},
     Refusal{"warpPerspective: three source corners in a line", 21, 0, CALL(warpPerspective(REF, inLine, square, 4, 4, 1))},
     Refusal{"warpPerspective: two equal target corners", 21, 2, CALL(warpPerspective(REF, square, twice, 4, 4, 1))},
+    Refusal{"warpPerspective: source corners in a line in doubles only", 21, 0, CALL(warpPerspective(REF, inLineInDoubles, square, 4, 4, 1))},
+    Refusal{"warpPerspective: target corners in a line in doubles only", 21, 6, CALL(warpPerspective(REF, square, inLineInDoubles, 4, 4, 2))},
+    Refusal{"warpPerspective: corners in a line before an image without buffer", 21, kNoBuffer, CALL(warpPerspective(REF, inLineInDoubles, square, 4, 4, 1))},
     Refusal{"warpPerspective: a corner not a number", 21, 6, CALL(warpPerspective(REF, notANumber, square, 4, 4, 1))},
     Refusal{"warpPerspective: a corner beyond the floats", 21, 0, CALL(warpPerspective(REF, square, beyondFloats, 4, 4, 1))},
     Refusal{"warpPerspective: no target corners", 2, 0, CALL(warpPerspective(REF, square, nullptr, 4, 4, 1))},

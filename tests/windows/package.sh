@@ -154,10 +154,10 @@ for pair in win32:i686 win64:x86_64; do
   work=$scratch/readme-$folder
   cp -r "$package" "$work"
   # MinGW: gcc is the cross compiler of the folder's architecture, warnings are errors, Wine runs
-  # the programs.
+  # the programs (wine-run's path quoted for the shell: the checkout's may have spaces).
   while IFS= read -r line; do
     command=$(echo "$line" | sed -e "s|win64/|$folder/|g" \
-      -e "s|^gcc |$arch-w64-mingw32-gcc -Werror |" -e "s|^\./|$root/scripts/wine-run ./|")
+      -e "s|^gcc |$arch-w64-mingw32-gcc -Werror |" -e "s|^\./|'$root/scripts/wine-run' ./|")
     output=$(cd "$work" && bash -c "$command" 2>&1) || fail "$folder: '$line' failed: $output"
     case $line in
       ./minimal.exe*) echo "$output" | grep -q '^minimal: 768 of 3072 pixels lie between 100 and 255 (expected 768)' \
