@@ -1707,9 +1707,11 @@ OCUVEX_API int32_t OCUVEX_CALL houghCircles(ImageHandle* handle, int32_t* width,
  *     OCUVEX_SHAPE_LINE (0): cv::fitLine with cv::DIST_L2; result[4] = direction x, y (unit),
  *       a point x, y on the line; at least 2 points.
  *     OCUVEX_SHAPE_CIRCLE (1): the least-squares circle (the minimum of sum (|p - c| - r)^2),
- *       started from the algebraic (Kasa) fit and refined by Gauss-Newton until a step moves it
- *       less than 1e-12 relative or after 100 steps; result[3] = centre x, y, radius; at least
- *       3 points not on one line.
+ *       found by Levenberg-Marquardt in the circle's algebraic parameters (in which a line is a
+ *       circle of curvature 0), started from Taubin's fit and from the points' line, the lower
+ *       of the two minima; result[3] = centre x, y, radius; at least 3 points not on one line,
+ *       to which some circle fits better than their line (a radius of at most 1e12 times the
+ *       points' root mean square distance from their mean).
  *     OCUVEX_SHAPE_ELLIPSE (2): cv::fitEllipse; result[5] = centre x, y, width, height, angle in
  *       degrees; at least 5 points.
  *     OCUVEX_SHAPE_RECTANGLE (3): cv::minAreaRect; result[5] as for the ellipse; at least 1.
@@ -1724,7 +1726,8 @@ OCUVEX_API int32_t OCUVEX_CALL houghCircles(ImageHandle* handle, int32_t* width,
  *   21  shape unknown
  *   21  fewer points than the shape needs
  *   21  a coordinate that is not a finite number
- *   21  for the circle: the points on one line (or all in one place)
+ *   21  for the circle: the points on one line (or all in one place), or no circle fits them
+ *       better than their line does
  *   0   fitted
  *   1   an error raised inside, caught
  */
