@@ -145,9 +145,13 @@ Parameters refined(const std::vector<cv::Point2d>& points, Parameters a) {
     for (const cv::Point2d& p : points) {
       cv::Vec4d j;
       const double d = residual(a, p, j);
-      normal += j * j.t();
-      slope += d * j;
+      for (int r = 0; r < 4; ++r) {
+        slope[r] += d * j[r];
+        for (int c = r; c < 4; ++c) normal(r, c) += j[r] * j[c];
+      }
     }
+    for (int r = 1; r < 4; ++r)
+      for (int c = 0; c < r; ++c) normal(r, c) = normal(c, r);
     // a's own direction changes no distance: held by a term of the matrix's size, so that the
     // step keeps the normalisation.
     const double size = cv::trace(normal) + 1e-300;
@@ -180,12 +184,15 @@ bool leastSquaresCircle(const std::vector<cv::Point2d>& points, FittedCircle& ci
   const Scaled s = scaled(points);
   const Scatter scatter = scatterOf(s.points);
   if (!(s.spread > 0) || !std::isfinite(s.spread) || onOneLine(scatter)) return false;
-  // From Taubin's circle and from the line: the lower of the two minima they reach.
-  Parameters best = refined(s.points, lineOf(scatter));
-  Parameters taubin;
-  if (taubinCircle(s.points, taubin)) {
-    const Parameters fromTaubin = refined(s.points, taubin);
-    if (sumOfSquares(fromTaubin, s.points) < sumOfSquares(best, s.points)) best = fromTaubin;
+  // From Taubin's circle and, for an arc flatter than a circle of twice the points' spread
+  // (where the sum may have a second minimum nearer the line), from the line too: the lower of
+  // the minima they reach.
+  Parameters best;
+  const bool taubin = taubinCircle(s.points, best);
+  if (taubin) best = refined(s.points, best);
+  if (!taubin || !(std::abs(best[0]) > 0.25)) {
+    const Parameters fromLine = refined(s.points, lineOf(scatter));
+    if (!taubin || sumOfSquares(fromLine, s.points) < sumOfSquares(best, s.points)) best = fromLine;
   }
   if (!(std::abs(best[0]) * 2 * kLineLikeRadius > 1)) return false;
   circle.radius = s.spread / (2 * std::abs(best[0]));
