@@ -295,6 +295,28 @@ static OCUVEX_INLINE const char* ocuvex_status_meaning(int32_t status) {
 #define OCUVEX_SHAPE_ELLIPSE 2   /**< cv::fitEllipse */
 #define OCUVEX_SHAPE_RECTANGLE 3 /**< cv::minAreaRect */
 
+/* measurePairs' polarities: which bars it measures. */
+#define OCUVEX_PAIRS_DARK (-1) /**< a dark bar (a slot in a light plate): falling, then rising */
+#define OCUVEX_PAIRS_ANY 0     /**< either, the first edge's sign opening each pair */
+#define OCUVEX_PAIRS_LIGHT 1   /**< a light bar: rising, then falling */
+
+/* measureBlobs' features: OCUVEX_BLOB_FEATURES doubles per blob, at these places. */
+#define OCUVEX_BLOB_FEATURES 14
+#define OCUVEX_BLOB_AREA 0            /**< pixel count */
+#define OCUVEX_BLOB_CENTRE_X 1        /**< centroid column */
+#define OCUVEX_BLOB_CENTRE_Y 2        /**< centroid row */
+#define OCUVEX_BLOB_LEFT 3            /**< bounding box: first column */
+#define OCUVEX_BLOB_TOP 4             /**< bounding box: first row */
+#define OCUVEX_BLOB_WIDTH 5           /**< bounding box: columns */
+#define OCUVEX_BLOB_HEIGHT 6          /**< bounding box: rows */
+#define OCUVEX_BLOB_PERIMETER 7       /**< cv::arcLength of the outer contour, closed */
+#define OCUVEX_BLOB_CIRCULARITY 8     /**< 4 pi area / perimeter^2 (0 for a perimeter of 0) */
+#define OCUVEX_BLOB_ANGLE 9           /**< major axis, degrees, -90..90, positive towards +y */
+#define OCUVEX_BLOB_MAJOR_AXIS 10     /**< full major axis of the ellipse of equal moments */
+#define OCUVEX_BLOB_MINOR_AXIS 11     /**< full minor axis of that ellipse */
+#define OCUVEX_BLOB_TOUCHES_BORDER 12 /**< 1 when the blob reaches the image's border, else 0 */
+#define OCUVEX_BLOB_HOLES 13          /**< inner contours (holes) */
+
 /* The drawing exports' thickness of a filled shape, and drawPolygon's outlines. */
 #define OCUVEX_FILLED (-1)      /**< cv::FILLED: the shape's inside too */
 #define OCUVEX_POLYGON_OPEN 0   /**< the last point not joined to the first */
@@ -1804,9 +1826,12 @@ OCUVEX_API int32_t OCUVEX_CALL houghCircles(ImageHandle* handle, int32_t* width,
  *     OCUVEX_SHAPE_LINE (0): cv::fitLine with cv::DIST_L2; result[4] = direction x, y (unit),
  *       a point x, y on the line; at least 2 points.
  *     OCUVEX_SHAPE_CIRCLE (1): the least-squares circle (the minimum of sum (|p - c| - r)^2),
- *       started from the algebraic (Kasa) fit and refined by Gauss-Newton until a step moves it
- *       less than 1e-12 relative or after 100 steps; result[3] = centre x, y, radius; at least
- *       3 points not on one line.
+ *       found by Levenberg-Marquardt in the circle's algebraic parameters (in which a line is a
+ *       circle of curvature 0) from Taubin's fit and, for an arc whose circle is at least twice
+ *       the points' spread, from their line too, the lower of the minima reached;
+ *       result[3] = centre x, y, radius; at least 3 points not on one line,
+ *       to which some circle fits better than their line (a radius of at most 1e12 times the
+ *       points' root mean square distance from their mean).
  *     OCUVEX_SHAPE_ELLIPSE (2): cv::fitEllipse; result[5] = centre x, y, width, height, angle in
  *       degrees; at least 5 points.
  *     OCUVEX_SHAPE_RECTANGLE (3): cv::minAreaRect; result[5] as for the ellipse; at least 1.
@@ -1821,12 +1846,173 @@ OCUVEX_API int32_t OCUVEX_CALL houghCircles(ImageHandle* handle, int32_t* width,
  *   21  shape unknown
  *   21  fewer points than the shape needs
  *   21  a coordinate that is not a finite number
- *   21  for the circle: the points on one line (or all in one place)
+ *   21  for the circle: the points on one line (or all in one place), or no circle fits them
+ *       better than their line does
  *   0   fitted
  *   1   an error raised inside, caught
  */
 OCUVEX_API int32_t OCUVEX_CALL fitShape(const double* x, const double* y, int32_t n, int32_t shape,
                                         double* result, double* rmsDistance);
+
+/* ---- measuring tools: caliper pairs, rakes, blob features ---- */
+
+/**
+ * Widths along a line, as a caliper measures a bar or a gap: findEdges' edges on a profile
+ * averaged across a band, paired by their signs.
+ *   IMAGE_REF (in, unchanged): types 0, 2, 5, 6; 16 measured on its grey image
+ *     (cv::COLOR_BGR2GRAY).
+ *   x0, y0, x1, y1 (in): the line, as findEdges takes it; positions are pixels from (x0, y0).
+ *   bandWidth (in, odd, 1 to 255): sample i is the mean of the bilinear samples at
+ *     p0 + i*u + j*n, j = -(bandWidth - 1)/2 .. (bandWidth - 1)/2, n = (-u_y, u_x); 1 is
+ *     findEdges' profile.
+ *   sigma, minStrength (in): as findEdges takes them.
+ *   polarity (in): OCUVEX_PAIRS_LIGHT (1, a light bar: a rising edge and the next falling one),
+ *     OCUVEX_PAIRS_DARK (-1, a dark bar: falling, then rising) or OCUVEX_PAIRS_ANY (0: the first
+ *     edge opens a pair that the next edge of the other sign closes).
+ *   capacity (in); first, second (out, capacity each): the pair's edges' positions;
+ *     pairWidth (out, capacity): second - first; count (out): pairs found (may exceed capacity).
+ * Pairs: going along the line, the first edge of the opening sign opens a pair and the next edge
+ * of the other sign closes it; edges of the opening sign between them are passed over (rising,
+ * rising, falling gives one pair, from the first rising edge). Each edge is in at most one pair;
+ * pairs in order along the line.
+ * Logs the view line.
+ * Returns, in the order checked:
+ *   2   a null pointer (count; first, second or pairWidth with a capacity above 0)
+ *   20  a refused handle
+ *   2   an image without buffer
+ *   5   a type outside the five
+ *   21  bandWidth even or outside 1 to 255
+ *   21  sigma outside 0.5 to 50
+ *   21  minStrength negative or not a number
+ *   21  polarity not -1, 0 or 1
+ *   21  capacity negative
+ *   13  the ends less than 2 pixels apart, or a corner of the band outside the image
+ *   0   measured
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL measurePairs(ImageHandle* handle, int32_t* width, int32_t* height,
+                                            PixelType* type, double x0, double y0, double x1,
+                                            double y1, int32_t bandWidth, double sigma,
+                                            double minStrength, int32_t polarity, int32_t capacity,
+                                            double* first, double* second, double* pairWidth,
+                                            int32_t* count);
+
+/**
+ * A straight edge near an expected line, as a rake of calipers finds it.
+ *   IMAGE_REF (in, unchanged): types 0, 2, 5, 6; 16 measured on its grey image.
+ *   x0, y0, x1, y1 (in, finite, at least 2 pixels apart): the expected line p0 -> p1; u its unit
+ *     direction, n = (-u_y, u_x) (to the right of p0 -> p1 on the screen).
+ *   searchWidth (in, 2 to 1e6): each caliper's length, centred on the expected line.
+ *   calipers (in, 2 to 1000): caliper k crosses the line at p0 + t*(p1 - p0), t = (k + 0.5) /
+ *     calipers, running along n; a caliper is cut to the image (fewer than 3 samples inside: it
+ *     finds nothing).
+ *   sigma, minStrength (in): as findEdges takes them; polarity (in): OCUVEX_POLARITY_* along n.
+ *   line (out, 4): the projections of p0 and p1 on the fitted line, x y x y.
+ *   rmsDistance (out): the root mean square distance of the points kept from the line.
+ *   used (out): the number of points kept.
+ * Each caliper gives its strongest edge (largest |strength|, the first of equals). The fit: the
+ * line through two of up to 24 points spread along the rake with the least median of squared
+ * distances over all points (least median of squares); the points within 3 times its scale,
+ * 1.4826 (1 + 5/(n - 2)) sqrt(median), and never within less than 0.1 pixel, are kept; then the
+ * orthogonal least-squares line of the points kept, and the points kept again within 3 times its
+ * scale sqrt(sum d^2 / (m - 2)) (m points kept), until they stop changing (at most 10 rounds). A
+ * stray edge on a quarter of the calipers leaves the result where it was.
+ * Logs the view line.
+ * Returns, in the order checked:
+ *   2   a null pointer (line, rmsDistance or used)
+ *   20  a refused handle
+ *   2   an image without buffer
+ *   5   a type outside the five
+ *   21  an end not finite, or the ends less than 2 pixels apart
+ *   21  searchWidth outside 2 to 1e6
+ *   21  calipers outside 2 to 1000
+ *   21  sigma outside 0.5 to 50
+ *   21  minStrength negative or not a number
+ *   21  polarity not -1, 0 or 1
+ *   2   fewer than 2 calipers found an edge (nothing written)
+ *   0   found
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL findLine(ImageHandle* handle, int32_t* width, int32_t* height,
+                                        PixelType* type, double x0, double y0, double x1, double y1,
+                                        double searchWidth, int32_t calipers, double sigma,
+                                        double minStrength, int32_t polarity, double* line,
+                                        double* rmsDistance, int32_t* used);
+
+/**
+ * A round edge (a hole, a boss) from spokes.
+ *   IMAGE_REF (in, unchanged): types 0, 2, 5, 6; 16 measured on its grey image.
+ *   centreX, centreY (in, finite): the expected centre.
+ *   innerRadius, outerRadius (in): 0 <= innerRadius, outerRadius - innerRadius >= 2,
+ *     outerRadius <= 1e6: spoke k runs from radius innerRadius out to outerRadius at the angle
+ *     360 * k / spokes degrees from the +x axis, turning towards +y; cut to the image as
+ *     findLine's calipers.
+ *   spokes (in, 3 to 3600).
+ *   sigma, minStrength (in): as findEdges takes them; polarity (in): OCUVEX_POLARITY_* outward
+ *     (OCUVEX_POLARITY_RISING: lighter outside, as a dark hole in a light plate).
+ *   circle (out, 3): centre x, y, radius.
+ *   rmsDistance (out): the root mean square distance of the points kept from the circle.
+ *   used (out): the number of points kept.
+ * Each spoke gives its strongest edge. The fit: the circle through three of up to 12 points
+ * spread round the spokes with the least median of squared distances, then as findLine's (the
+ * scales 1.4826 (1 + 5/(n - 3)) sqrt(median) and sqrt(sum d^2 / (m - 3))) with fitShape's
+ * least-squares circle on the points kept.
+ * Logs the view line.
+ * Returns, in the order checked:
+ *   2   a null pointer (circle, rmsDistance or used)
+ *   20  a refused handle
+ *   2   an image without buffer
+ *   5   a type outside the five
+ *   21  the centre not finite
+ *   21  innerRadius negative, outerRadius - innerRadius below 2 or outerRadius above 1e6
+ *   21  spokes outside 3 to 3600
+ *   21  sigma outside 0.5 to 50
+ *   21  minStrength negative or not a number
+ *   21  polarity not -1, 0 or 1
+ *   2   fewer than 3 spokes found an edge, or the points fit no circle (nothing written)
+ *   0   found
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL findCircle(ImageHandle* handle, int32_t* width, int32_t* height,
+                                          PixelType* type, double centreX, double centreY,
+                                          double innerRadius, double outerRadius, int32_t spokes,
+                                          double sigma, double minStrength, int32_t polarity,
+                                          double* circle, double* rmsDistance, int32_t* used);
+
+/**
+ * analyzeBlobs' blobs with the features a blob tool gives.
+ *   IMAGE_REF (in, unchanged): type 0.
+ *   connectivity, minArea, maxArea (in): as analyzeBlobs takes them; the same blobs in the same
+ *     order.
+ *   capacity (in); features (out, OCUVEX_BLOB_FEATURES x capacity doubles): blob i's features at
+ *     features + OCUVEX_BLOB_FEATURES * i, in the order of the OCUVEX_BLOB_* places: area,
+ *     centre x, centre y, left, top, width, height (as analyzeBlobs gives them); perimeter
+ *     (cv::arcLength of its outer contour, closed); circularity 4 pi area / perimeter^2 (0 when
+ *     the perimeter is 0, a blob of one pixel); the major axis' angle in degrees,
+ *     0.5 atan2(2 mu11, mu20 - mu02) of the central moments (0 along +x, positive towards +y,
+ *     clockwise on the screen; -90..90); major and minor axis, the full axes 4 sqrt(lambda) of
+ *     the ellipse of the same second moments (lambda the eigenvalues of [[mu20, mu11], [mu11,
+ *     mu02]] / area); 1 when the blob touches the image's border, else 0; its holes (inner
+ *     contours). Contours: cv::findContours of the blob's own mask, cv::RETR_CCOMP,
+ *     cv::CHAIN_APPROX_NONE; moments: cv::moments of that mask as a binary image.
+ *   count (out): blobs found (may exceed capacity).
+ * Logs the view line.
+ * Returns, in the order checked:
+ *   2   a null pointer (count; features with a capacity above 0)
+ *   20  a refused handle
+ *   2   an image without buffer
+ *   5   a type outside the five
+ *   22  a type other than 0
+ *   21  connectivity not 4 or 8
+ *   21  minArea negative, or maxArea below minArea (or either not a number)
+ *   21  capacity negative
+ *   0   measured
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL measureBlobs(ImageHandle* handle, int32_t* width, int32_t* height,
+                                            PixelType* type, int32_t connectivity, double minArea,
+                                            double maxArea, int32_t capacity, double* features,
+                                            int32_t* count);
 
 /* ===================================================================== read ================ */
 
@@ -2177,6 +2363,25 @@ typedef int32_t(OCUVEX_CALL* ocuvex_houghCircles_fn)(ImageHandle* handle, int32_
 typedef int32_t(OCUVEX_CALL* ocuvex_fitShape_fn)(const double* x, const double* y, int32_t n,
                                                  int32_t shape, double* result,
                                                  double* rmsDistance);
+typedef int32_t(OCUVEX_CALL* ocuvex_measurePairs_fn)(
+    ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type, double x0, double y0,
+    double x1, double y1, int32_t bandWidth, double sigma, double minStrength, int32_t polarity,
+    int32_t capacity, double* first, double* second, double* pairWidth, int32_t* count);
+typedef int32_t(OCUVEX_CALL* ocuvex_findLine_fn)(ImageHandle* handle, int32_t* width,
+                                                 int32_t* height, PixelType* type, double x0,
+                                                 double y0, double x1, double y1,
+                                                 double searchWidth, int32_t calipers, double sigma,
+                                                 double minStrength, int32_t polarity, double* line,
+                                                 double* rmsDistance, int32_t* used);
+typedef int32_t(OCUVEX_CALL* ocuvex_findCircle_fn)(
+    ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type, double centreX,
+    double centreY, double innerRadius, double outerRadius, int32_t spokes, double sigma,
+    double minStrength, int32_t polarity, double* circle, double* rmsDistance, int32_t* used);
+typedef int32_t(OCUVEX_CALL* ocuvex_measureBlobs_fn)(ImageHandle* handle, int32_t* width,
+                                                     int32_t* height, PixelType* type,
+                                                     int32_t connectivity, double minArea,
+                                                     double maxArea, int32_t capacity,
+                                                     double* features, int32_t* count);
 typedef int32_t(OCUVEX_CALL* ocuvex_readCodes_fn)(ImageHandle* handle, int32_t* width,
                                                   int32_t* height, PixelType* type, int32_t formats,
                                                   int32_t capacity, int32_t slotBytes, char* texts,

@@ -54,3 +54,4 @@ from .measure import (FIRST_ROOM, Blob, Circle, CircleFit, Edge, LineFit, Match,
 from .codes import TEXT_ROOM, Code, make_code, read_codes
 from .plane import Plane, calibrate_plane, pixels_to_world
 from . import overlay  # noqa: F401 (Image.draw_overlay)
+from .tools import BlobFeatures, FoundCircle, FoundLine, Pair

@@ -736,7 +736,10 @@ class Host {
       }
       // Preparing and searching share one place: the other calls keep their numbers, so stored
       // inputs still reach the calls they were found with.
-      case 45: return in_.chance(2) ? prepareCall(a, b) : searchCall(a, b);
+      case 45:
+        // The measuring tools have an op value of their own (233) that no kept input uses.
+        if (op == 233) return toolCall(a);
+        return in_.chance(2) ? prepareCall(a, b) : searchCall(a, b);
       // The codes' calls have an op value of their own that no kept input uses (187, among the
       // drawing calls' four), so the kept inputs still reach the calls they were found with.
       // The plane's and the overlay's calls have an op value of their own too (234).
@@ -1066,6 +1069,114 @@ class Host {
             fail("fitShape", "a result written beyond its place", status);
         if (status != 0 && !(rms == Arrays::kMark))
           fail("fitShape", "rms written on a failure", status);
+        return;
+      }
+    }
+  }
+
+  // ---- the measuring tools: caliper pairs, rakes, spokes, blob features -------------------
+
+  // A rake's work: each caliper's samples, at most the image's diagonal, times the kernel.
+  bool affordableRake(const Slot& s, int64_t lines, double length, double sigma) const {
+    if (!(sigma >= 0.5 && sigma <= 50) || lines < 1 || lines > 3600) return true;  // refused
+    const double inside = std::min(length, std::hypot(double(s.width), double(s.height)) + 2);
+    return !(lines * inside * (6 * sigma + 2) > 2e7);
+  }
+
+  // The results of findLine and findCircle: `places` values, rmsDistance and used, written on
+  // success only.
+  struct Fit {
+    std::array<double, 6> values;
+    double rms = Arrays::kMark;
+    int32_t used = Arrays::kIntMark;
+    Fit() { values.fill(Arrays::kMark); }
+    void check(const char* name, int32_t status, size_t places, int32_t lines) const {
+      for (size_t i = status == 0 ? places : 0; i < values.size(); ++i)
+        if (!(values[i] == Arrays::kMark)) fail(name, "a result written beyond its place", status);
+      if (status != 0 && (!(rms == Arrays::kMark) || used != Arrays::kIntMark))
+        fail(name, "rms or used written on a failure", status);
+      if (status == 0 && (used < int32_t(places == 4 ? 2 : 3) || used > lines || !(rms >= 0)))
+        fail(name, "used or rms out of their range", status);
+    }
+  };
+
+  void toolCall(int a) {
+    const Slot& A = images_[a];
+    Ref r = ref(a);
+    const double sigma = in_.chance(3) ? in_.real() : 0.5 * (1 + in_.byte() % 6);
+    const double strength = in_.chance(3) ? in_.real() : in_.byte() % 8;
+    const int32_t polarity = in_.chance(4) ? in_.integer() : in_.byte() % 3 - 1;
+    switch (in_.byte() % 4) {
+      case 0: {
+        const int32_t cap = capacity();
+        const double x0 = coordinate(), y0 = coordinate(), x1 = coordinate(), y1 = coordinate();
+        const int32_t band = in_.chance(4) ? in_.integer() : 1 + 2 * (in_.byte() % 6);
+        if (!affordableCaliper(x0, y0, x1, y1, sigma) ||
+            !affordableRake(A, std::clamp(band, 1, 255), std::hypot(x1 - x0, y1 - y0), 0.5))
+          return;
+        Arrays out(cap, 3, 0);
+        double* q[3];
+        for (int i = 0; i < 3; ++i) q[i] = maybeNull(out.real[i].data());
+        int32_t* count = maybeNull(&out.count);
+        call("measurePairs", [&] {
+          const int32_t status = measurePairs(r.h, r.w, r.ht, r.t, x0, y0, x1, y1, band, sigma,
+                                              strength, polarity, cap, q[0], q[1], q[2], count);
+          out.check("measurePairs", status);
+          return status;
+        });
+        return;
+      }
+      case 1: {
+        const double x0 = coordinate(), y0 = coordinate(), x1 = coordinate(), y1 = coordinate();
+        const double searchWidth = in_.chance(3) ? in_.real() : 1 + in_.byte() % 24;
+        const int32_t calipers = in_.chance(4) ? in_.integer() : 1 + in_.byte() % 40;
+        if (!affordableRake(A, calipers, searchWidth, sigma)) return;
+        Fit out;
+        call("findLine", [&] {
+          const int32_t status = findLine(
+              r.h, r.w, r.ht, r.t, x0, y0, x1, y1, searchWidth, calipers, sigma, strength, polarity,
+              maybeNull(out.values.data()), maybeNull(&out.rms), maybeNull(&out.used));
+          out.check("findLine", status, 4, calipers);
+          return status;
+        });
+        return;
+      }
+      case 2: {
+        const double cx = coordinate(), cy = coordinate();
+        const double inner = in_.chance(3) ? in_.real() : in_.byte() % 12;
+        const double outer = in_.chance(3) ? in_.real() : inner + in_.byte() % 24;
+        const int32_t spokes = in_.chance(4) ? in_.integer() : 2 + in_.byte() % 64;
+        if (!affordableRake(A, spokes, outer - inner, sigma)) return;
+        Fit out;
+        call("findCircle", [&] {
+          const int32_t status = findCircle(r.h, r.w, r.ht, r.t, cx, cy, inner, outer, spokes,
+                                            sigma, strength, polarity, maybeNull(out.values.data()),
+                                            maybeNull(&out.rms), maybeNull(&out.used));
+          out.check("findCircle", status, 3, spokes);
+          return status;
+        });
+        return;
+      }
+      default: {
+        const int32_t cap = capacity();
+        const int32_t connectivity = in_.chance(4) ? in_.integer() : (in_.chance(2) ? 4 : 8);
+        const double lo = in_.chance(2) ? in_.real() : in_.byte() % 4;
+        const double hi = in_.chance(2) ? in_.real() : 1e9;
+        Arrays out(cap, 1, 0);
+        out.real[0].assign((out.places + 4) * OCUVEX_BLOB_FEATURES, Arrays::kMark);
+        double* features = maybeNull(out.real[0].data());
+        int32_t* count = maybeNull(&out.count);
+        call("measureBlobs", [&] {
+          const int32_t status =
+              measureBlobs(r.h, r.w, r.ht, r.t, connectivity, lo, hi, cap, features, count);
+          if (status != 0 && out.count != -5) fail("measureBlobs", "count written", status);
+          const size_t written =
+              status == 0 ? std::min(out.places, size_t(std::max(out.count, 0))) : 0;
+          for (size_t i = written * OCUVEX_BLOB_FEATURES; i < out.real[0].size(); ++i)
+            if (!(out.real[0][i] == Arrays::kMark))
+              fail("measureBlobs", "a result written beyond its place", status);
+          return status;
+        });
         return;
       }
     }

@@ -2,6 +2,8 @@
 // the line, ellipse and rectangle against OpenCV's fits of the same points; the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 #include <random>
@@ -96,6 +98,176 @@ INSTANTIATE_TEST_SUITE_P(ExactAndNoisy, MeasureFitCircle,
                                            CircleCase{200, 150, 50, 100, 6.28, 0.5, 0.25, 0.2},
                                            CircleCase{-40, 60, 80, 30, 1.5, 0.2, 1.5, 1.5},
                                            CircleCase{0, 0, 5, 12, 6.28, 0.05, 0.06, 0.05}));
+
+// ---- the circle on short arcs, against a reference fitted independently -------------------
+
+// The reference: the least-squares circle found in long double by Nelder and Mead's simplex from
+// several curvatures, the circle held as its curvature k, the unit normal n = (cos f, sin f) at
+// the point q = m + t n nearest the points' mean m, the centre at q + n / k. A point's distance,
+// (k |w|^2 - 2 w.n) / (|k w - n| + 1) with w = p - q, has no cancellation, and k = 0 is the line.
+struct ReferenceCircle {
+  long double curvature, angle, offset, sumOfSquares;
+  long double mx, my;
+  long double radius() const { return 1 / std::abs(curvature); }
+  long double centreX() const { return mx + (offset + 1 / curvature) * std::cos(angle); }
+  long double centreY() const { return my + (offset + 1 / curvature) * std::sin(angle); }
+};
+
+long double referenceSum(const Points& p, long double mx, long double my, long double k,
+                         long double f, long double t) {
+  const long double nx = std::cos(f), ny = std::sin(f);
+  long double sum = 0;
+  for (size_t i = 0; i < p.x.size(); ++i) {
+    const long double wx = p.x[i] - mx - t * nx, wy = p.y[i] - my - t * ny;
+    const long double d = (k * (wx * wx + wy * wy) - 2 * (wx * nx + wy * ny)) /
+                          (std::hypot(k * wx - nx, k * wy - ny) + 1);
+    sum += d * d;
+  }
+  return sum;
+}
+
+ReferenceCircle referenceCircle(const Points& p) {
+  long double mx = 0, my = 0, sxx = 0, syy = 0, sxy = 0;
+  const size_t n = p.x.size();
+  for (size_t i = 0; i < n; ++i) mx += p.x[i] / n, my += p.y[i] / n;
+  for (size_t i = 0; i < n; ++i) {
+    sxx += (p.x[i] - mx) * (p.x[i] - mx);
+    syy += (p.y[i] - my) * (p.y[i] - my);
+    sxy += (p.x[i] - mx) * (p.y[i] - my);
+  }
+  const long double spread = std::sqrt((sxx + syy) / n);
+  const long double normal = 0.5L * std::atan2(2 * sxy, sxx - syy) + std::acos(-1.0L) / 2;
+  ReferenceCircle best{0, normal, 0, referenceSum(p, mx, my, 0, normal, 0), mx, my};
+  for (long double start : {-1.0L, -0.1L, 0.0L, 0.1L, 1.0L}) {
+    // The simplex over (k spread, f, t / spread).
+    using V = std::array<long double, 3>;
+    const auto value = [&](const V& v) {
+      return referenceSum(p, mx, my, v[0] / spread, v[1], v[2] * spread);
+    };
+    std::array<V, 4> s{V{start, normal, 0}, V{start + 0.05L, normal, 0},
+                       V{start, normal + 0.05L, 0}, V{start, normal, 0.05L}};
+    std::array<long double, 4> f;
+    for (int i = 0; i < 4; ++i) f[i] = value(s[i]);
+    for (int step = 0; step < 5000; ++step) {
+      std::array<int, 4> order{0, 1, 2, 3};
+      std::sort(order.begin(), order.end(), [&](int a, int b) { return f[a] < f[b]; });
+      const int lo = order[0], hi = order[3], second = order[2];
+      long double width = 0;
+      for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 3; ++k) width = std::max(width, std::abs(s[i][k] - s[lo][k]));
+      if (width < 1e-15L) break;
+      V centre{0, 0, 0};
+      for (int i : {order[0], order[1], order[2]})
+        for (int k = 0; k < 3; ++k) centre[k] += s[i][k] / 3;
+      const auto along = [&](long double by) {
+        V v;
+        for (int k = 0; k < 3; ++k) v[k] = centre[k] + by * (s[hi][k] - centre[k]);
+        return v;
+      };
+      const V reflected = along(-1);
+      const long double fr = value(reflected);
+      if (fr < f[lo]) {
+        const V expanded = along(-2);
+        const long double fe = value(expanded);
+        if (fe < fr)
+          s[hi] = expanded, f[hi] = fe;
+        else
+          s[hi] = reflected, f[hi] = fr;
+      } else if (fr < f[second]) {
+        s[hi] = reflected, f[hi] = fr;
+      } else {
+        const V contracted = along(fr < f[hi] ? -0.5L : 0.5L);
+        const long double fc = value(contracted);
+        if (fc < std::min(fr, f[hi])) {
+          s[hi] = contracted, f[hi] = fc;
+        } else {
+          for (int i = 0; i < 4; ++i) {
+            if (i == lo) continue;
+            for (int k = 0; k < 3; ++k) s[i][k] = s[lo][k] + 0.5L * (s[i][k] - s[lo][k]);
+            f[i] = value(s[i]);
+          }
+        }
+      }
+    }
+    const int lo = static_cast<int>(std::min_element(f.begin(), f.end()) - f.begin());
+    if (f[lo] < best.sumOfSquares)
+      best = {s[lo][0] / spread, s[lo][1], s[lo][2] * spread, f[lo], mx, my};
+  }
+  return best;
+}
+
+long double sumOfSquares(const Points& p, const std::vector<double>& circle) {
+  long double sum = 0;
+  for (size_t i = 0; i < p.x.size(); ++i) {
+    const long double dx = p.x[i] - static_cast<long double>(circle[0]),
+                      dy = p.y[i] - static_cast<long double>(circle[1]);
+    const long double d = std::sqrt(dx * dx + dy * dy) - circle[2];
+    sum += d * d;
+  }
+  return sum;
+}
+
+// Three points on an arc of 5 degrees of a circle of radius 9880.88: the circle through them.
+TEST(MeasureFitShapes, ThreePointsOnAFlatArcGiveTheCircleThroughThem) {
+  const Points p{{1.7, 5.7, 9.5}, {-0.02, -0.05, -0.08}};
+  std::vector<double> circle;
+  double rms;
+  ASSERT_EQ(fit(p, OCUVEX_SHAPE_CIRCLE, circle, rms), 0);
+  const ReferenceCircle reference = referenceCircle(p);
+  EXPECT_NEAR(circle[0], -70.4045, 1e-4);
+  EXPECT_NEAR(circle[1], -9880.635, 1e-3);
+  EXPECT_NEAR(circle[2], 9880.87809, 1e-3);
+  EXPECT_NEAR(circle[0], reference.centreX(), 1e-6);
+  EXPECT_NEAR(circle[1], reference.centreY(), 1e-5);
+  EXPECT_NEAR(circle[2], reference.radius(), 1e-5);
+  EXPECT_LT(rms, 1e-12);
+}
+
+// Noisy arcs of 5 degrees: every fit is the reference's least-squares circle (as low a sum of
+// squared distances, the same curvature), with a positive finite radius.
+TEST(MeasureFitShapes, NoisyShortArcsGiveTheLeastSquaresCircle) {
+  std::mt19937 random(35);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int lineLike = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    const double radius = 50 * std::pow(100.0, unit(random)), from = 6.283 * unit(random);
+    const int n = 3 + trial % 4 * 9;
+    const Points p = onCircle(40 + 100 * unit(random), -30 + 100 * unit(random), radius, n, from,
+                              from + 5 * 3.14159265358979 / 180 * n / (n - 1.0), 0.5, trial);
+    const ReferenceCircle reference = referenceCircle(p);
+    std::vector<double> circle;
+    double rms;
+    const int32_t status = fit(p, OCUVEX_SHAPE_CIRCLE, circle, rms);
+    SCOPED_TRACE(::testing::Message() << "trial " << trial << ", " << n << " points, radius "
+                                      << radius << ", reference radius " << reference.radius());
+    if (status != 0) {
+      ASSERT_EQ(status, 21);
+      EXPECT_EQ(circle, std::vector<double>(5, -7));
+      ++lineLike;
+      continue;
+    }
+    ASSERT_TRUE(std::isfinite(circle[2]) && circle[2] > 0) << circle[2];
+    const long double least = sumOfSquares(p, circle);
+    // Beyond the rounding of the circle's three values.
+    const long double rounding = 4e-16L * (std::abs(circle[0]) + std::abs(circle[1]) + circle[2]);
+    EXPECT_LE(least, reference.sumOfSquares * (1 + 1e-9L) + n * rounding * rounding);
+    EXPECT_NEAR(rms, std::sqrt(static_cast<double>(least) / n), 1e-9 * (1 + rms));
+    EXPECT_NEAR(1 / circle[2], static_cast<double>(1 / reference.radius()),
+                1e-6 / std::sqrt(static_cast<double>(reference.sumOfSquares) + 1));
+  }
+  EXPECT_EQ(lineLike, 0);
+}
+
+// Points placed symmetrically about a line: every circle fits them worse than the line does.
+TEST(MeasureFitShapes, PointsThatNoCircleFitsBetterThanTheirLineAreRefused) {
+  const Points p{{-1, 0, 1, 0}, {0, 1e-3, 0, -1e-3}};
+  std::vector<double> circle;
+  double rms;
+  EXPECT_EQ(fit(p, OCUVEX_SHAPE_CIRCLE, circle, rms), 21);
+  EXPECT_EQ(circle, std::vector<double>(5, -7));
+  EXPECT_EQ(rms, -7);
+  EXPECT_LT(std::abs(referenceCircle(p).curvature), 1e-9L);
+}
 
 TEST(MeasureFitShapes, LineEllipseAndRectangleAreOpenCVsFits) {
   const Points p = onCircle(30, 40, 20, 25, 0, 6.28, 0.8, 3);

@@ -82,6 +82,10 @@ static int typesMatch(void) {
   CHECK(houghLines);
   CHECK(houghCircles);
   CHECK(fitShape);
+  CHECK(measurePairs);
+  CHECK(findLine);
+  CHECK(findCircle);
+  CHECK(measureBlobs);
   CHECK(drawLine);
   CHECK(drawCircle);
   CHECK(drawRectangle);
