@@ -251,4 +251,27 @@ TEST_F(AravisCamera, CalibrationTakesFramesFromTheCameraUntilItGoes) {
 
 }  // namespace
 
+#else
+
+#include <gtest/gtest.h>
+
+#include "host.h"
+#include "scratch.h"
+
+namespace {
+
+// The Windows DLLs have no Aravis yet: its cameras do not open, and one line says why.
+TEST(AravisCamera, WithoutAravisDoesNotOpenAndSaysWhatIsMissing) {
+  iotest::CameraMapping mapping(31, "aravis:127.0.0.1");
+  StreamHandle stream = 0;
+  host::Capture err(2);
+  EXPECT_EQ(openCameraStream(&stream, 31), 9);
+  EXPECT_EQ(stream, 0);
+  EXPECT_NE(err.text().find("Aravis (libaravis-0.8.so.0) is not installed: aravis:127.0.0.1 does "
+                            "not open"),
+            std::string::npos);
+}
+
+}  // namespace
+
 #endif
