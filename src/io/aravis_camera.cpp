@@ -286,7 +286,11 @@ class AravisCamera final : public camera_sources::Camera {
     held_.release();
     if (!usable()) return false;
     Connection& c = *connection_;
-    if (triggered_) a_.softwareTrigger(c.camera, Error(a_));
+    if (triggered_) {
+      // The frame returned is the one of this read's trigger, not one waiting from before.
+      while (Object* waiting = a_.tryPopBuffer(c.stream)) a_.pushBuffer(c.stream, waiting);
+      a_.softwareTrigger(c.camera, Error(a_));
+    }
     Object* buffer = nextFrame();
     if (!buffer) {
       // A free-running camera that sends nothing for three frame periods has gone; a triggered
@@ -463,7 +467,7 @@ class AravisCamera final : public camera_sources::Camera {
   }
 
   // The newest complete frame within the wait (older ones waiting go back to the stream), or
-  // null; incomplete frames are given back and the wait goes on.
+  // null; incomplete frames (lost packets) are given back and the wait goes on.
   Object* nextFrame() {
     Connection& c = *connection_;
     using Clock = std::chrono::steady_clock;
@@ -475,10 +479,13 @@ class AravisCamera final : public camera_sources::Camera {
       if (left <= 0) return nullptr;
       Object* buffer = a_.timeoutPopBuffer(c.stream, static_cast<uint64_t>(left));
       if (!buffer) return nullptr;
-      if (a_.bufferStatus(buffer) == kBufferSuccess)
+      if (a_.bufferStatus(buffer) == kBufferSuccess) {
         frame = buffer;
-      else
+      } else {
         a_.pushBuffer(c.stream, buffer);
+        // A triggered camera sends no other frame: the lost one is asked for again.
+        if (triggered_) a_.softwareTrigger(c.camera, Error(a_));
+      }
     }
     while (Object* newer = frame ? a_.tryPopBuffer(c.stream) : nullptr) {
       if (a_.bufferStatus(newer) != kBufferSuccess) {
