@@ -204,6 +204,19 @@ TEST_F(AravisCamera, SoftwareTriggerFiresAFramePerRead) {
   EXPECT_EQ(readFrame(stream, image), 0);
 }
 
+TEST_F(AravisCamera, SoftwareTriggerFramesComeThroughLostPackets) {
+  // Two GVSP packets in a thousand are dropped: about one frame in three arrives incomplete, and
+  // each read still gets a whole one.
+  camera_.reset();
+  camera_ = std::make_unique<fakecamera::Camera>(space_, "OCUVEX2", 2);
+  ASSERT_TRUE(camera_->running());
+  Stream stream;
+  ASSERT_EQ(open(stream), 0);
+  EXPECT_EQ(writeProperty(stream, 24, 1), 1);
+  Image image;
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(readFrame(stream, image), 0) << "trigger " << i;
+}
+
 TEST_F(AravisCamera, CameraKilledMidStreamIsNoticedBoundedAndReopensWhenBack) {
   Stream stream;
   ASSERT_EQ(open(stream), 0);

@@ -71,7 +71,9 @@ class Namespace {
 // even when that is killed outright.
 class Camera {
  public:
-  Camera(const Namespace& space, std::string serial) : space_(space), serial_(std::move(serial)) {
+  // `lostPerThousand` GVSP packets of every thousand are dropped on the way (none by default).
+  Camera(const Namespace& space, std::string serial, int lostPerThousand = 0)
+      : space_(space), serial_(std::move(serial)), lost_(std::to_string(lostPerThousand)) {
     start();
   }
   ~Camera() { stop(); }
@@ -89,7 +91,7 @@ class Camera {
       dup2(quiet, 1);
       dup2(quiet, 2);
       execlp("ip", "ip", "netns", "exec", space_.name().c_str(), "arv-fake-gv-camera-0.8", "-i",
-             "127.0.0.1", "-s", serial_.c_str(), static_cast<char*>(nullptr));
+             "127.0.0.1", "-s", serial_.c_str(), "-r", lost_.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -123,7 +125,7 @@ class Camera {
   }
 
   const Namespace& space_;
-  std::string serial_;
+  std::string serial_, lost_;
   pid_t pid_ = -1;
 };
 
