@@ -174,10 +174,11 @@ Aravis load() {
   return a;
 }
 
-// Loaded once for the process, on the first camera opened; never unloaded (its threads may run).
+// Loaded once for the process, on the first camera opened; never unloaded nor destroyed: a
+// release thread may still be letting go of a camera while the process ends.
 const Aravis& aravis() {
-  static const Aravis calls = load();
-  return calls;
+  static const Aravis* const calls = new Aravis(load());
+  return *calls;
 }
 
 // Collects a call's error; the error itself is not needed (what took is read back).
@@ -530,10 +531,18 @@ std::unique_ptr<cv::VideoCapture> openByIndex(int32_t index) {
     errorLine(a.missing + ": camera " + std::to_string(2100 + index) + " does not open");
     return nullptr;
   }
-  a.updateDeviceList();
-  if (index >= static_cast<int32_t>(a.deviceCount())) return nullptr;
-  const char* identifier = a.deviceId(static_cast<unsigned>(index));
-  return identifier ? openByName(identifier) : nullptr;
+  std::string identifier;
+  {
+    // Aravis keeps one list of cameras for the process: streams opened on several threads at
+    // once take turns with it.
+    static std::mutex listing;
+    const std::lock_guard<std::mutex> lock(listing);
+    a.updateDeviceList();
+    if (index >= static_cast<int32_t>(a.deviceCount())) return nullptr;
+    const char* listed = a.deviceId(static_cast<unsigned>(index));
+    if (listed) identifier = listed;
+  }
+  return identifier.empty() ? nullptr : openByName(identifier);
 }
 
 // OpenCV numbers its own Aravis backend's cameras from 2100; the library keeps that numbering.
