@@ -1,12 +1,16 @@
 // What an industrial camera costs through the library, measured on Aravis's fake GigE Vision
 // camera in a network namespace of this program's own (over loopback UDP, so a measure of the
 // library and Aravis, not of a network): open time, frames per second delivered, how long a read
-// waits, the software trigger's round trip, and the timings of a camera that dies mid-stream.
+// waits, latency, the software trigger's round trip, and the timings of a camera that dies
+// mid-stream. Latency: the fake camera makes its frames at whole multiples of its frame period
+// of the wall clock, so a read that waited for a fresh frame and returned at wall time t got the
+// frame made at t rounded down to the period (for latencies below one period).
 // Not run by the suite (timings are no test); run it as root: ocuvex_camera_measure
 #include <ocuvex.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -58,7 +62,8 @@ void streaming(fakecamera::Namespace& space, int width, int height, double forma
   const int32_t first =
       readImageFromCameraStream(&stream, &frame.handle, &frame.width, &frame.height, &frame.type);
   const double firstFrame = since(start);
-  std::vector<double> waits;
+  std::vector<double> waits, latencies;
+  const double periodUs = std::floor(1e6 / fps);
   int frames = 0, failed = 0;
   const auto began = Clock::now();
   while (since(began) < 3000) {
@@ -68,14 +73,21 @@ void streaming(fakecamera::Namespace& space, int width, int height, double forma
       ++frames;
     else
       ++failed;
+    const int64_t wallUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
     waits.push_back(since(read));
+    // Only reads that waited got a frame made while they waited.
+    if (waits.back() > 0.5) latencies.push_back(std::fmod(double(wallUs), periodUs) / 1000);
   }
   const double seconds = since(began) / 1000;
   std::printf(
       "%4dx%-4d %s at %5.0f fps: open %.1f ms, first frame %.1f ms (status %d), %.1f frames/s "
-      "delivered (%d reads failed), read waits p50 %.2f ms p90 %.2f ms\n",
+      "delivered (%d reads failed), read waits p50 %.2f ms p90 %.2f ms, latency p50 %.2f ms "
+      "p90 %.2f ms\n",
       frame.width, frame.height, format == 0x01080001 ? "Mono8 " : "Mono16", fps, opened,
-      firstFrame, first, frames / seconds, failed, percentile(waits, 0.5), percentile(waits, 0.9));
+      firstFrame, first, frames / seconds, failed, percentile(waits, 0.5), percentile(waits, 0.9),
+      percentile(latencies, 0.5), percentile(latencies, 0.9));
   closeStream(&stream);
 }
 
