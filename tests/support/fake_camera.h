@@ -33,29 +33,21 @@ class Namespace {
   Namespace() {
     static std::atomic<int> made{0};
     name_ = "ocuvex-cam-" + std::to_string(getpid()) + "-" + std::to_string(made++);
+    if (run("ip netns add " + name_) != 0) {
+      why_ = "no network namespace can be made here (ip netns add " + name_ + " failed)";
+      return;
+    }
+    added_ = true;
     own_ = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
-    if (own_ < 0) {
-      why_ = "this thread's network namespace cannot be opened";
-      return;
-    }
-    if (run("ip netns add " + name_) == 0) {
-      added_ = true;
-      const int inside = open(("/run/netns/" + name_).c_str(), O_RDONLY | O_CLOEXEC);
-      entered_ = inside >= 0 && setns(inside, CLONE_NEWNET) == 0;
+    const int inside = open(("/run/netns/" + name_).c_str(), O_RDONLY | O_CLOEXEC);
+    if (run("ip -n " + name_ + " link set lo up") != 0 || own_ < 0 || inside < 0 ||
+        setns(inside, CLONE_NEWNET) != 0) {
+      why_ = "the network namespace " + name_ + " could not be entered";
       if (inside >= 0) close(inside);
-    } else {
-      // Where named namespaces cannot be mounted (a chroot), an unnamed one of this thread's own:
-      // the camera, started from this thread, joins it, and it ends with them.
-      entered_ = unshare(CLONE_NEWNET) == 0;
-    }
-    if (!entered_) {
-      why_ =
-          "no network namespace can be made here (ip netns add " + name_ + " and unshare failed)";
       return;
     }
-    // Started from this thread, the command is inside the namespace.
-    ready_ = run("ip link set lo up") == 0;
-    if (!ready_) why_ = "loopback does not come up in the network namespace";
+    close(inside);
+    entered_ = true;
   }
   ~Namespace() {
     if (entered_) setns(own_, CLONE_NEWNET);
@@ -65,12 +57,13 @@ class Namespace {
   Namespace(const Namespace&) = delete;
   Namespace& operator=(const Namespace&) = delete;
 
-  bool ready() const { return ready_; }
+  bool ready() const { return entered_; }
   const std::string& why() const { return why_; }
+  const std::string& name() const { return name_; }
 
  private:
   std::string name_, why_;
-  bool added_ = false, entered_ = false, ready_ = false;
+  bool added_ = false, entered_ = false;
   int own_ = -1;
 };
 
@@ -97,9 +90,8 @@ class Camera {
       const int quiet = open("/dev/null", O_WRONLY);
       dup2(quiet, 1);
       dup2(quiet, 2);
-      // Forked from the thread inside the namespace, the camera is inside it too.
-      execlp("arv-fake-gv-camera-0.8", "arv-fake-gv-camera-0.8", "-i", "127.0.0.1", "-s",
-             serial_.c_str(), "-r", lost_.c_str(), static_cast<char*>(nullptr));
+      execlp("ip", "ip", "netns", "exec", space_.name().c_str(), "arv-fake-gv-camera-0.8", "-i",
+             "127.0.0.1", "-s", serial_.c_str(), "-r", lost_.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
