@@ -953,6 +953,17 @@ OCUVEX_API int32_t OCUVEX_CALL writeImage(ImageHandle* handle, int32_t* width, i
  *
  * Opening by camera number probes OpenCV's capture backends and may take a noticeable time (about
  * 100 ms where no device exists); snapshot pays it on every call.
+ *
+ * Industrial cameras (GigE Vision, through Aravis): OCUVEX_CAMERA_<n> set to aravis:<id> (an
+ * address such as aravis:192.168.1.20, a device id Vendor-Model-Serial, a serial or a user id)
+ * opens that camera, and camera numbers 2100 + k open the k-th camera Aravis lists (listing waits
+ * about a second); numbers below 2100 never look for them. On Linux Aravis is loaded when the
+ * first such camera opens (libaravis-0.8.so.0): without it these cameras do not open (9, with one
+ * line on standard error saying what is missing), as on Windows, whose DLL has no Aravis yet. A
+ * frame read waits at most max(1 s, 3 frame periods); a camera that has gone gives 9 on every
+ * further read at once, and closeStream releases it without waiting. Their properties are listed
+ * in docs/reference.md (region, frame rate, exposure, gain, black level, gamma, pixel format,
+ * trigger, buffer count).
  */
 
 /**
@@ -996,8 +1007,11 @@ OCUVEX_API int32_t OCUVEX_CALL closeStream(StreamHandle* stream);
  *   2   a null pointer
  *   20  a refused stream or image handle
  *   2   stream 0
- *   2   no frame (end of a file, device error): the image keeps its content, and a file stream
- *       at its end gives 2 on every further call
+ *   9   the stream's industrial camera has gone (no frame for max(1 s, 3 frame periods) while it
+ *       runs free, or its connection was lost): at once on every further call, image unchanged
+ *   2   no frame (end of a file, device error, a triggered industrial camera that sent none in
+ *       time): the image keeps its content, and a file stream at its end gives 2 on every
+ *       further call
  *   5   the frame's type is not one of the five (image unchanged)
  *   4   no memory (image unchanged)
  *   0   frame stored

@@ -78,7 +78,8 @@ namespace Ocuvex
 
         /// <summary>The next frame into <paramref name="image"/>, which is replaced and
         /// returned; at the end it throws <see cref="NoDataException"/> and the image keeps its
-        /// content.</summary>
+        /// content; an industrial camera that has gone throws <see cref="NoCameraException"/>
+        /// (open it again).</summary>
         /// <param name="image">The image to read into.</param>
         public Image Read(Image image)
         {

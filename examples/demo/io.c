@@ -20,6 +20,7 @@ static void set_variable(const char* name, const char* value) { setenv(name, val
  * not exist, so that the refusal shows without probing the machine's real devices. */
 #define MAPPED_CAMERA 42
 #define MISSING_CAMERA 43
+#define INDUSTRIAL_CAMERA 44
 #define FRAMES_PER_PICTURE 4
 
 #if defined(_WIN32)
@@ -177,6 +178,36 @@ void demo_io(Demo* demo) {
   set_variable(variable, nowhere);
   demo_report(demo, "snapshot(camera mapped to a missing file)",
               snapshot(REF(frame), MISSING_CAMERA), 9);
+
+  /* An industrial camera: Aravis's simulated GigE Vision camera, which scripts/with-fake-camera
+   * starts beside the demo in a network namespace of their own, as RGB8 at 640x480. */
+  const char* industrial = getenv("OCUVEX_FAKE_CAMERA");
+  if (industrial && *industrial) {
+    snprintf(variable, sizeof variable, "OCUVEX_CAMERA_%d", INDUSTRIAL_CAMERA);
+    set_variable(variable, industrial);
+    start = milliseconds_now();
+    demo_report(demo, "openCameraStream(industrial camera)",
+                openCameraStream(&stream, INDUSTRIAL_CAMERA), 0);
+    const double opened = milliseconds_now() - start;
+    double format = 0x02180014 /* RGB8 */, width = 640, height = 480, exposure = 2000;
+    writePropertyFromCameraStream(&stream, 8, &format);
+    writePropertyFromCameraStream(&stream, 3, &width);
+    writePropertyFromCameraStream(&stream, 4, &height);
+    writePropertyFromCameraStream(&stream, 15, &exposure);
+    status = demo_report(demo, "readImageFromCameraStream(industrial camera)",
+                         readImageFromCameraStream(&stream, REF(frame)), 0);
+    snprintf(note, sizeof note,
+             "a frame of Aravis's simulated GigE Vision camera (%s as camera %d, RGB8 %gx%g, "
+             "exposure %g us), opened in %.0f ms",
+             industrial, INDUSTRIAL_CAMERA, width, height, exposure, opened);
+    demo_result(demo, "industrial-camera", "openCameraStream(&stream, 44) on aravis:127.0.0.1",
+                status, &frame, note);
+    demo_report(demo, "closeStream", closeStream(&stream), 0);
+  } else {
+    const char* why = getenv("OCUVEX_FAKE_CAMERA_ABSENT");
+    printf("demo: no industrial camera frame: %s\n",
+           why && *why ? why : "run the demo through scripts/with-fake-camera to show one");
+  }
 
   freeMemory(&picture.handle);
   freeMemory(&grey_picture.handle);

@@ -580,7 +580,7 @@ class Stream(_LibraryObject):
 
     def read(self, image: Optional[Image] = None) -> Image:
         """The next frame, into image (which is replaced) or a new Image; NoDataError when there
-        is none."""
+        is none, NoCameraError when the stream's industrial camera has gone (open it again)."""
         image = image if image is not None else Image()
         _call("readImageFromCameraStream", byref(self._handle), *image._ref())
         return image

@@ -89,7 +89,7 @@ class Run {
   }
 
  private:
-  bool live() const { return setup_.capture.isOpened(); }
+  bool live() const { return setup_.capture != nullptr; }
 
   // One frame: calibrate when enough views are in, detect, collect, draw, show, react to a key.
   // False ends the loop.
@@ -275,7 +275,7 @@ int runCalibration(const CalibrationRequest& request, CalibrationWindow& window,
       run.review();
     }
     window.closeAll();
-    setup.capture.release();
+    setup.capture.reset();
     if (run.mode() == Calibrated) return kOk;
     errorLine(run.ending());
     return kError;

@@ -38,9 +38,13 @@ FrameSourceKind decideSource(CalibrationSetup& setup) {
 }
 
 void openSource(CalibrationSetup& setup) {
-  if (setup.sourceKind == CameraSource) platform::openCamera(setup.capture, setup.cameraNumber);
-  if (setup.sourceKind == VideoFileSource) platform::openSource(setup.capture, setup.input);
-  if (setup.sourceKind != ImageListSource && !setup.capture.isOpened()) setup.sourceKind = NoSource;
+  if (setup.sourceKind == CameraSource) setup.capture = platform::openCamera(setup.cameraNumber);
+  if (setup.sourceKind == VideoFileSource) {
+    setup.capture = std::make_unique<cv::VideoCapture>();
+    if (!platform::openSource(*setup.capture, setup.input)) setup.capture.reset();
+  }
+  if (setup.capture && !setup.capture->isOpened()) setup.capture.reset();
+  if (setup.sourceKind != ImageListSource && !setup.capture) setup.sourceKind = NoSource;
 }
 
 BoardPattern decodePattern(const std::string& name) {
@@ -103,9 +107,9 @@ bool loadImageList(const std::string& path, std::vector<std::string>& list) {
 }
 
 cv::Mat nextFrame(CalibrationSetup& setup) {
-  if (setup.capture.isOpened()) {
+  if (setup.capture) {
     cv::Mat frame;
-    setup.capture >> frame;
+    *setup.capture >> frame;
     return frame.clone();
   }
   if (setup.nextListIndex < static_cast<int64_t>(setup.imageList.size())) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 #include <string>
@@ -47,7 +48,7 @@ struct CalibrationSetup {
   int32_t cameraNumber = 0;
   std::vector<std::string> imageList;
   int32_t nextListIndex = 0;
-  cv::VideoCapture capture;
+  std::unique_ptr<cv::VideoCapture> capture;  // null without a live source
   FrameSourceKind sourceKind = NoSource;
   bool valid = false;
   int32_t calibrationFlags = 0;

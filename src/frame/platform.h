@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 
 namespace cv {
@@ -32,14 +33,21 @@ bool xServerAnswers(int milliseconds);
 // Whether a Wayland compositor accepts a connection on WAYLAND_DISPLAY, within `milliseconds`.
 bool waylandCompositorAnswers(int milliseconds);
 
-// Opens camera number `camera` into `capture`. When OCUVEX_CAMERA_<camera> is set in the
-// environment, its value is opened as OpenCV opens a source by name (video file, image sequence
-// pattern, stream address) in place of the device, so hosts can work without a camera.
-bool openCamera(cv::VideoCapture& capture, int32_t camera);
+// Opens camera number `camera`: the opened capture, or null. When OCUVEX_CAMERA_<camera> is set
+// in the environment, its value is opened in place of the device, so hosts can work without a
+// camera: a camera of camera_sources.h by its prefixed name (aravis:<id>), else a source as OpenCV
+// opens it by name (video file, image sequence pattern, stream address). Numbers in a kind's range
+// of camera_sources.h open that kind's k-th camera.
+std::unique_ptr<cv::VideoCapture> openCamera(int32_t camera);
 
 // Opens a source by name (video file, image sequence pattern, stream address) into `capture`.
 // Both open through the backends of video_backends.h, in their order.
 bool openSource(cv::VideoCapture& capture, const std::string& source);
+
+// Loads a shared library at run time by its file name (kept loaded for good), or null when it is
+// not there; `symbol` finds a function in it (null when missing).
+void* loadLibrary(const char* name);
+void* symbol(void* library, const char* name);
 
 // Whether windows shown now reach a screen where a key can be pressed: on Linux a display that
 // opens for the Qt platform the host chose (none for the offscreen platform); on Windows an

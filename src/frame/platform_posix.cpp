@@ -146,3 +146,11 @@ bool showWindowsNowhere() {
   return true;
 }
 }  // namespace ocuvex::platform
+
+namespace ocuvex::platform {
+
+void* loadLibrary(const char* name) { return dlopen(name, RTLD_NOW | RTLD_LOCAL); }
+
+void* symbol(void* library, const char* name) { return dlsym(library, name); }
+
+}  // namespace ocuvex::platform

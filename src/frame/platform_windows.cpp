@@ -58,3 +58,13 @@ bool displayAvailable() {
 bool showWindowsNowhere() { return false; }
 
 }  // namespace ocuvex::platform
+
+namespace ocuvex::platform {
+
+// The Windows DLL imports only Windows' own DLLs and links every library it uses into itself, so
+// it loads none at run time.
+void* loadLibrary(const char*) { return nullptr; }
+
+void* symbol(void*, const char*) { return nullptr; }
+
+}  // namespace ocuvex::platform

@@ -3,6 +3,7 @@
 #include <opencv2/videoio.hpp>
 #include <string>
 
+#include "frame/camera_sources.h"
 #include "frame/frame.h"
 #include "frame/platform.h"
 
@@ -20,14 +21,13 @@ void releaseStream(StreamHandle* stream) {
   *stream = 0;
 }
 
-// Opening into a handle always ends what it held, so a failed open leaves no stream at all.
-// The new capture object exists before the old one is released: only the open itself can fail
-// after that point.
+// Opening into a handle always ends what it held, so a failed open leaves no stream at all. The
+// old stream is released first: a camera opened again into its own handle must be free again.
 template <class Open>
 int32_t openStream(StreamHandle* stream, int32_t notOpened, Open open) {
-  auto capture = std::make_unique<cv::VideoCapture>();
   releaseStream(stream);
-  if (!open(*capture) || !capture->isOpened()) return notOpened;
+  std::unique_ptr<cv::VideoCapture> capture = open();
+  if (!capture || !capture->isOpened()) return notOpened;
   registerStream(capture.get());
   *stream = handleFromAddress(capture.release());
   return kOk;
@@ -40,19 +40,18 @@ extern "C" {
 int32_t openCameraStream(StreamHandle* stream, int32_t camera) {
   if (!stream) return kNoData;
   if (!checkStream("openCameraStream", stream)) return kBadHandle;
-  return guarded([&] {
-    return openStream(stream, kNoCamera, [&](cv::VideoCapture& capture) {
-      return platform::openCamera(capture, camera);
-    });
-  });
+  return guarded(
+      [&] { return openStream(stream, kNoCamera, [&] { return platform::openCamera(camera); }); });
 }
 
 int32_t openFileStream(StreamHandle* stream, const char* path) {
   if (!stream || !path) return kNoData;
   if (!checkStream("openFileStream", stream)) return kBadHandle;
   return guarded([&] {
-    return openStream(stream, kNoVideoFile, [&](cv::VideoCapture& capture) {
-      return platform::openSource(capture, path);
+    return openStream(stream, kNoVideoFile, [&]() -> std::unique_ptr<cv::VideoCapture> {
+      auto capture = std::make_unique<cv::VideoCapture>();
+      if (!platform::openSource(*capture, path)) return nullptr;
+      return capture;
     });
   });
 }
@@ -78,7 +77,9 @@ int32_t readImageFromCameraStream(const StreamHandle* stream, ImageHandle* handl
     cv::VideoCapture* capture = captureOf(*stream);
     if (!capture) return kNoData;
     cv::Mat frame;
-    if (!capture->read(frame) || frame.empty()) return kNoData;
+    // A camera that has gone answers at once, and differently from a stream that has no frame.
+    if (!capture->read(frame) || frame.empty())
+      return camera_sources::lost(*capture) ? kNoCamera : kNoData;
     return storeResult(frame, image);
   });
 }
@@ -116,13 +117,14 @@ int32_t snapshot(ImageHandle* handle, int32_t* width, int32_t* height, PixelType
   if (!checkReplaceable("snapshot", image.handle)) return kBadHandle;
   return guarded([&]() -> int32_t {
     wrapImage(image);
-    cv::VideoCapture capture;  // closes the camera again whichever way the call ends
-    if (!platform::openCamera(capture, camera) || !capture.isOpened()) {
+    // Closes the camera again whichever way the call ends.
+    const std::unique_ptr<cv::VideoCapture> capture = platform::openCamera(camera);
+    if (!capture) {
       errorLine("no capture.");
       return kNoCamera;
     }
     cv::Mat frame;
-    capture >> frame;
+    *capture >> frame;
     if (frame.empty()) return kNoCamera;
     return storeResult(frame, image);
   });

@@ -21,7 +21,11 @@ gallery=$scratch/gallery
 # camera number or name opens nothing, OpenCV probes its gphoto2 backend, whose USB port module
 # leaks and is unloaded before a leak report can name it; this machine has no gphoto2 camera, so
 # that backend is left out (as in the suite's stream tests).
-OPENCV_VIDEOIO_PRIORITY_GPHOTO2=0 OCUVEX_DEMO_DATA=$data "$demo" "" "$gallery" > "$scratch/demo.log" 2>&1 || {
+# Beside Aravis's simulated industrial camera, in a network namespace of their own where the
+# machine allows one.
+here=$(cd "$(dirname "$0")" && pwd)
+OPENCV_VIDEOIO_PRIORITY_GPHOTO2=0 OCUVEX_DEMO_DATA=$data bash "$here/../../scripts/with-fake-camera" \
+  "$demo" "" "$gallery" > "$scratch/demo.log" 2>&1 || {
   cat "$scratch/demo.log"
   echo "gallery: the demo failed"
   exit 1
@@ -38,6 +42,15 @@ echo "gallery: index.html holds $pictures pictures"
 for file in CameraCalibration.xml fruits-video.avi; do
   [ -s "$gallery/$file" ] || { echo "gallery: $file is missing"; exit 1; }
 done
+# The industrial camera's frame, or the line saying why the machine cannot show one.
+if grep -q "^demo: no industrial camera frame" "$scratch/demo.log"; then
+  grep "^demo: no industrial camera frame" "$scratch/demo.log" | sed 's/^demo: /gallery: /'
+else
+  grep -q 'src="[^"]*industrial-camera.png"' "$index" || {
+    echo "gallery: the industrial camera's frame is not shown"
+    exit 1
+  }
+fi
 # The codes step: a picture of each code made, the scene, and every code read back outlined.
 for name in qr data-matrix ean-13 code-128 qr-turned scene found; do
   grep -q "src=\"codes-$name.png\"" "$index" || { echo "gallery: codes-$name.png is not shown"; exit 1; }
