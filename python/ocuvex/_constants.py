@@ -4,7 +4,7 @@ python/generate_constants.py: edit the header, then run the script."""
 VERSION_MAJOR = 0
 VERSION_MINOR = 3
 VERSION_PATCH = 0
-VERSION_STRING = "0.3.0"
+VERSION_STRING = "0.4.0"
 GREY8 = 0
 GREY16 = 2
 FLOAT32 = 5
