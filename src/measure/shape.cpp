@@ -1,12 +1,13 @@
 // Shape matching: every place where a model's outline appears, turned and scaled, with its pose
 // to a fraction of a pixel.
+#include "measure/shape.h"
+
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
 #include "frame/frame.h"
 #include "frame/parameters.h"
 #include "frame/results.h"
-#include "measure/shape.h"
 
 using namespace ocuvex;
 

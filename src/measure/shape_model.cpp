@@ -31,7 +31,8 @@ float bilinear(const cv::Mat& image, float x, float y) {
   const float fx = x - c, fy = y - r;
   const float* top = image.ptr<float>(r) + c;
   const float* bottom = image.ptr<float>(r + 1) + c;
-  return (1 - fy) * ((1 - fx) * top[0] + fx * top[1]) + fy * ((1 - fx) * bottom[0] + fx * bottom[1]);
+  return (1 - fy) * ((1 - fx) * top[0] + fx * top[1]) +
+         fy * ((1 - fx) * bottom[0] + fx * bottom[1]);
 }
 
 // The vertex of the peak through three samples one step apart, relative to the middle one: the

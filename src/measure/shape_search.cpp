@@ -114,30 +114,45 @@ struct Candidate {
   int sign;  // the contrast's sign under polarity 1: -1 where the model's is reversed
 };
 
-struct Scorer {
-  int polarity;
-  // The mean over the points, as the polarity takes it, and its sign.
-  void finish(double sum, size_t n, Candidate& pose) const {
-    const double mean = n ? sum / n : 0;
-    pose.sign = mean < 0 ? -1 : 1;
-    pose.score = polarity == 1 ? std::abs(mean) : mean;
+// The model's points turned and scaled by one angle and scale, their directions turned.
+struct Turned {
+  std::vector<float> x, y, dx, dy;
+  void turn(const std::vector<EdgePoint>& points, double angle, double scale) {
+    const double a = angle / kDegrees;
+    const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
+    const float k = static_cast<float>(scale);
+    const size_t n = points.size();
+    x.resize(n), y.resize(n), dx.resize(n), dy.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      const EdgePoint& p = points[i];
+      x[i] = k * (c * p.x + s * p.y);
+      y[i] = k * (-s * p.x + c * p.y);
+      dx[i] = c * p.dx + s * p.dy;
+      dy[i] = -s * p.dx + c * p.dy;
+    }
   }
 };
 
-// The score of a pose with each point's direction read at its nearest pixel.
-void scoreNearest(const SceneLevel& level, const std::vector<EdgePoint>& points,
-                  const Scorer& scorer, Candidate& pose) {
-  const double a = pose.angle / kDegrees, c = std::cos(a), s = std::sin(a);
-  double sum = 0;
-  for (const EdgePoint& p : points) {
-    const long col = std::lround(pose.x + pose.scale * (c * p.x + s * p.y));
-    const long row = std::lround(pose.y + pose.scale * (-s * p.x + c * p.y));
-    if (col < 0 || row < 0 || col >= level.cols() || row >= level.rows()) continue;
-    const double cosine = (c * p.dx + s * p.dy) * level.ux().at<float>(row, col) +
-                          (-s * p.dx + c * p.dy) * level.uy().at<float>(row, col);
-    sum += scorer.polarity == 2 ? std::abs(cosine) : cosine;
+// The score at (px, py) of turned points with each point's direction read at its nearest pixel.
+double scoreNearest(const SceneLevel& level, const Turned& t, double px, double py, int polarity,
+                    int* sign) {
+  const float cx = static_cast<float>(px) + 0.5f, cy = static_cast<float>(py) + 0.5f;
+  const int cols = level.cols(), rows = level.rows();
+  const float* ux = level.ux().ptr<float>();
+  const float* uy = level.uy().ptr<float>();
+  const size_t step = level.ux().step1();
+  float sum = 0;
+  const size_t n = t.x.size();
+  for (size_t i = 0; i < n; ++i) {
+    const float fx = std::floor(cx + t.x[i]), fy = std::floor(cy + t.y[i]);
+    if (!(fx >= 0 && fy >= 0 && fx < cols && fy < rows)) continue;
+    const size_t at = static_cast<size_t>(fy) * step + static_cast<size_t>(fx);
+    const float cosine = t.dx[i] * ux[at] + t.dy[i] * uy[at];
+    sum += polarity == 2 ? std::abs(cosine) : cosine;
   }
-  scorer.finish(sum, points.size(), pose);
+  const double mean = n ? sum / n : 0;
+  if (sign) *sign = mean < 0 ? -1 : 1;
+  return polarity == 1 ? std::abs(mean) : mean;
 }
 
 float bilinear(const cv::Mat& image, double x, double y) {
@@ -146,7 +161,8 @@ float bilinear(const cv::Mat& image, double x, double y) {
   const float fx = static_cast<float>(x - c), fy = static_cast<float>(y - r);
   const float* top = image.ptr<float>(r) + c;
   const float* bottom = image.ptr<float>(r + 1) + c;
-  return (1 - fy) * ((1 - fx) * top[0] + fx * top[1]) + fy * ((1 - fx) * bottom[0] + fx * bottom[1]);
+  return (1 - fy) * ((1 - fx) * top[0] + fx * top[1]) +
+         fy * ((1 - fx) * bottom[0] + fx * bottom[1]);
 }
 
 bool insideFor(const SceneLevel& level, double x, double y) {
@@ -155,8 +171,8 @@ bool insideFor(const SceneLevel& level, double x, double y) {
 }
 
 // The score of a pose with the gradient interpolated at each point's place: the score reported.
-void scoreExact(const SceneLevel& level, const std::vector<EdgePoint>& points,
-                const Scorer& scorer, Candidate& pose) {
+void scoreExact(const SceneLevel& level, const std::vector<EdgePoint>& points, int polarity,
+                Candidate& pose) {
   const double a = pose.angle / kDegrees, c = std::cos(a), s = std::sin(a);
   const double least = double{kLeastGradient} * kLeastGradient;
   double sum = 0;
@@ -167,10 +183,12 @@ void scoreExact(const SceneLevel& level, const std::vector<EdgePoint>& points,
     const double gx = bilinear(level.gx(), x, y), gy = bilinear(level.gy(), x, y);
     const double m2 = gx * gx + gy * gy;
     if (m2 < least) continue;
-    const double cosine = ((c * p.dx + s * p.dy) * gx + (-s * p.dx + c * p.dy) * gy) / std::sqrt(m2);
-    sum += scorer.polarity == 2 ? std::abs(cosine) : cosine;
+    const double cosine =
+        ((c * p.dx + s * p.dy) * gx + (-s * p.dx + c * p.dy) * gy) / std::sqrt(m2);
+    sum += polarity == 2 ? std::abs(cosine) : cosine;
   }
-  scorer.finish(sum, points.size(), pose);
+  const double mean = points.empty() ? 0 : sum / points.size();
+  pose.score = polarity == 1 ? std::abs(mean) : mean;
 }
 
 // The steps of a level: the angle (degrees) and scale that move the farthest point by a pixel.
@@ -207,8 +225,8 @@ struct Scan {
 std::vector<Scan> scansOf(const Search& search, const AngleRange& angles, double radius) {
   std::vector<double> scales{search.scaleMin};
   if (search.scaleMax > search.scaleMin) {
-    const int n = static_cast<int>(
-                      std::ceil((search.scaleMax - search.scaleMin) / scaleStep(radius))) + 1;
+    const int n =
+        static_cast<int>(std::ceil((search.scaleMax - search.scaleMin) / scaleStep(radius))) + 1;
     scales.clear();
     for (int j = 0; j < n; ++j)
       scales.push_back(search.scaleMin + j * (search.scaleMax - search.scaleMin) / (n - 1));
@@ -247,7 +265,8 @@ std::vector<Candidate> peaksOf(const cv::Mat& map, double least, const Scan& sca
             break;
           }
         }
-      if (peak) found.push_back({double(c), double(r), scan.angle, scan.scale, s, line[c] < 0 ? -1 : 1});
+      if (peak)
+        found.push_back({double(c), double(r), scan.angle, scan.scale, s, line[c] < 0 ? -1 : 1});
     }
   }
   if (found.size() > kMostPerMap) {
@@ -319,36 +338,41 @@ cv::Rect areaOf(const Candidate& pose, double radius, int margin) {
 }
 
 // A candidate carried one level down: it climbs to the best neighbouring position, angle and
-// scale at that level's steps.
+// scale at that level's steps. `least` is the score it must reach to go on: one far below after
+// a first step gives up.
 void climb(const SceneLevel& level, const ModelLevel& model, const Search& search,
-           const AngleRange& angles, const Scorer& scorer, Candidate& pose) {
-  scoreNearest(level, model.search, scorer, pose);
+           const AngleRange& angles, double least, Candidate& pose) {
   const bool scaled = search.scaleMax > search.scaleMin, turned = angles.extent > 0;
+  Turned t;
+  t.turn(model.search, pose.angle, pose.scale);
+  pose.score = scoreNearest(level, t, pose.x, pose.y, search.polarity, &pose.sign);
   for (int round = 0; round < 4; ++round) {
     const double da = angleStep(model.radius, pose.scale), ds = scaleStep(model.radius);
     Candidate best = pose;
-    for (int ia = turned ? -1 : 0; ia <= (turned ? 1 : 0); ++ia)
+    const auto tryAt = [&](double angle, double scale, bool all) {
+      t.turn(model.search, angle, scale);
       for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
-          if (ia == 0 && dx == 0 && dy == 0) continue;
-          Candidate trial = pose;
-          trial.x += dx;
-          trial.y += dy;
-          trial.angle = angles.fit(pose.angle + ia * da);
-          scoreNearest(level, model.search, scorer, trial);
+          if (!all && (dx != 0 || dy != 0)) continue;
+          Candidate trial{pose.x + dx, pose.y + dy, angle, scale, 0, 1};
+          if (all && angle == pose.angle && scale == pose.scale && dx == 0 && dy == 0) continue;
+          trial.score = scoreNearest(level, t, trial.x, trial.y, search.polarity, &trial.sign);
           if (trial.score > best.score) best = trial;
         }
-    if (scaled)
-      for (int is = -1; is <= 1; is += 2) {
-        Candidate trial = best;
-        trial.scale = std::clamp(best.scale + is * ds, search.scaleMin, search.scaleMax);
-        scoreNearest(level, model.search, scorer, trial);
-        if (trial.score > best.score) best = trial;
-      }
+    };
+    tryAt(pose.angle, pose.scale, true);
+    if (turned) {
+      tryAt(angles.fit(pose.angle - da), pose.scale, true);
+      tryAt(angles.fit(pose.angle + da), pose.scale, true);
+    }
+    if (scaled) {
+      tryAt(pose.angle, std::max(search.scaleMin, pose.scale - ds), true);
+      tryAt(pose.angle, std::min(search.scaleMax, pose.scale + ds), true);
+    }
     const bool moved = best.x != pose.x || best.y != pose.y || best.angle != pose.angle ||
                        best.scale != pose.scale;
     pose = best;
-    if (!moved) break;
+    if (!moved || pose.score < 0.8 * least) break;
   }
 }
 
@@ -360,8 +384,8 @@ void refine(const SceneLevel& level, const ModelLevel& model, const Search& sear
   const bool scaled = search.scaleMax > search.scaleMin, turned = angles.extent > 0;
   const double least = kLeastGradient;
   for (int iteration = 0; iteration < 10; ++iteration) {
-    const int reach = iteration < 3 ? 3 : 2;
-    const double cutoff = iteration < 3 ? 10 : 1.5;
+    const int reach = iteration < 2 ? 3 : 2;
+    const double cutoff = iteration < 2 ? 10 : 1.5;
     const double a = pose.angle / kDegrees, c = std::cos(a), s = std::sin(a);
     cv::Matx44d normal = cv::Matx44d::zeros();
     cv::Vec4d right(0, 0, 0, 0);
@@ -384,8 +408,7 @@ void refine(const SceneLevel& level, const ModelLevel& model, const Search& sear
       int peak = -1;
       for (int t = 1; t < 2 * reach; ++t) {
         const double d = across[t];
-        if (d >= least && d >= across[t - 1] && d > across[t + 1] &&
-            (peak < 0 || d > across[peak]))
+        if (d >= least && d >= across[t - 1] && d > across[t + 1] && (peak < 0 || d > across[peak]))
           peak = t;
       }
       if (peak < 0) continue;
@@ -405,8 +428,9 @@ void refine(const SceneLevel& level, const ModelLevel& model, const Search& sear
       }
       if (std::abs(offset) >= cutoff) continue;
       const double ratio = offset / cutoff;
-      const double weight = iteration < 3 ? 1 : (1 - ratio * ratio) * (1 - ratio * ratio);
-      const cv::Vec4d j(nx, ny, pose.scale * (nx * (-s * p.x + c * p.y) + ny * (-c * p.x - s * p.y)),
+      const double weight = iteration < 2 ? 1 : (1 - ratio * ratio) * (1 - ratio * ratio);
+      const cv::Vec4d j(nx, ny,
+                        pose.scale * (nx * (-s * p.x + c * p.y) + ny * (-c * p.x - s * p.y)),
                         nx * vx + ny * vy);
       for (int u = 0; u < 4; ++u) {
         right[u] += weight * j[u] * offset;
@@ -428,16 +452,31 @@ void refine(const SceneLevel& level, const ModelLevel& model, const Search& sear
     pose.scale = std::clamp(pose.scale + step[3], search.scaleMin, search.scaleMax);
     const double moved = std::abs(step[0]) + std::abs(step[1]) +
                          model.radius * (std::abs(step[2]) + std::abs(step[3]));
-    if (!(moved > 1e-4) && iteration >= 3) break;
+    if (!(moved > 1e-3) && iteration >= 2) break;
     if (!std::isfinite(moved)) break;
   }
 }
 
-std::vector<cv::Rect> areasOf(const std::vector<Candidate>& candidates, double radius,
-                              int margin) {
+std::vector<cv::Rect> areasOf(const std::vector<Candidate>& candidates, double radius, int margin) {
   std::vector<cv::Rect> areas;
   for (const Candidate& c : candidates) areas.push_back(areaOf(c, radius, margin));
   return areas;
+}
+
+// Strongest first; one whose centre lies within half the model's smaller side (at its scale) of
+// a stronger one kept is the same part found twice.
+std::vector<Candidate> apart(std::vector<Candidate> candidates, const Model& model) {
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+  std::vector<Candidate> kept;
+  const double half = std::min(model.width, model.height) / 2.0;
+  for (const Candidate& c : candidates) {
+    const bool repeats = std::any_of(kept.begin(), kept.end(), [&](const Candidate& k) {
+      return std::hypot(c.x - k.x, c.y - k.y) <= half * c.scale;
+    });
+    if (!repeats) kept.push_back(c);
+  }
+  return kept;
 }
 
 template <class Work>
@@ -451,7 +490,6 @@ void eachCandidate(std::vector<Candidate>& candidates, Work&& work) {
 
 std::vector<Pose> findPoses(const cv::Mat& grey, const Model& model, const Search& search) {
   const AngleRange angles{search.angleStart, search.angleExtent};
-  const Scorer scorer{search.polarity};
   const int top = static_cast<int>(model.levels.size()) - 1;
   std::vector<cv::Mat> pictures{grey};
   for (int l = 1; l <= top; ++l) {
@@ -474,7 +512,8 @@ std::vector<Pose> findPoses(const cv::Mat& grey, const Model& model, const Searc
     for (Candidate& c : candidates) c.x *= 2, c.y *= 2;
     const ModelLevel& m = model.levels[l];
     levels[l].prepare(areasOf(candidates, m.radius, 6));
-    eachCandidate(candidates, [&](Candidate& c) { climb(levels[l], m, search, angles, scorer, c); });
+    eachCandidate(candidates,
+                  [&](Candidate& c) { climb(levels[l], m, search, angles, least(l), c); });
     candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
                                     [&](const Candidate& c) { return !(c.score >= least(l)); }),
                      candidates.end());
@@ -483,28 +522,21 @@ std::vector<Pose> findPoses(const cv::Mat& grey, const Model& model, const Searc
 
   if (top > 0)
     for (Candidate& c : candidates) c.x *= 2, c.y *= 2;
+  candidates = apart(std::move(candidates), model);
   const ModelLevel& full = model.levels[0];
   levels[0].prepare(areasOf(candidates, full.radius, 8));
   eachCandidate(candidates, [&](Candidate& c) {
     refine(levels[0], full, search, angles, c);
-    const int sign = c.sign;
-    scoreExact(levels[0], full.points, scorer, c);
-    if (search.polarity != 1) c.sign = sign;
+    scoreExact(levels[0], full.points, search.polarity, c);
   });
 
-  // Strongest first; one whose centre lies within half the model's smaller side (at its scale)
-  // of a stronger one kept is the same part found twice.
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+  candidates.erase(
+      std::remove_if(candidates.begin(), candidates.end(),
+                     [&](const Candidate& c) { return !(c.score >= search.minScore); }),
+      candidates.end());
   std::vector<Pose> poses;
-  const double half = std::min(model.width, model.height) / 2.0;
-  for (const Candidate& c : candidates) {
-    if (!(c.score >= search.minScore)) continue;
-    const bool repeats = std::any_of(poses.begin(), poses.end(), [&](const Pose& kept) {
-      return std::hypot(c.x - kept.x, c.y - kept.y) <= half * c.scale;
-    });
-    if (!repeats) poses.push_back({c.x, c.y, c.angle, c.scale, c.score});
-  }
+  for (const Candidate& c : apart(std::move(candidates), model))
+    poses.push_back({c.x, c.y, c.angle, c.scale, c.score});
   return poses;
 }
 

@@ -115,9 +115,9 @@ inline cv::Mat drawPlates(cv::Size size, const std::vector<Placement>& poses, do
 }
 
 struct Camera {
-  double blur = 0;    // Gaussian sigma, pixels
-  double noise = 0;   // Gaussian noise sigma, grey levels
-  double light = 0;   // the light falls off by this share from the left to the right edge
+  double blur = 0;   // Gaussian sigma, pixels
+  double noise = 0;  // Gaussian noise sigma, grey levels
+  double light = 0;  // the light falls off by this share from the left to the right edge
   uint64_t seed = 1;
 };
 
@@ -132,7 +132,8 @@ inline cv::Mat picture(cv::Size size, const std::vector<Placement>& poses, doubl
     for (int r = 0; r < small.rows; ++r) {
       float* line = small.ptr<float>(r);
       for (int c = 0; c < small.cols; ++c)
-        line[c] *= static_cast<float>(1 - camera.light * c / (small.cols - 1.0) * (0.7 + 0.3 * r / small.rows));
+        line[c] *= static_cast<float>(1 - camera.light * c / (small.cols - 1.0) *
+                                              (0.7 + 0.3 * r / small.rows));
     }
   if (camera.noise > 0) {
     cv::RNG rng(camera.seed);
