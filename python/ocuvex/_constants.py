@@ -2,7 +2,7 @@
 python/generate_constants.py: edit the header, then run the script."""
 
 VERSION_MAJOR = 0
-VERSION_MINOR = 3
+VERSION_MINOR = 4
 VERSION_PATCH = 0
 VERSION_STRING = "0.4.0"
 GREY8 = 0
@@ -95,6 +95,10 @@ CODE_CODE_93 = 256
 CODE_INTERLEAVED_2_OF_5 = 512
 CODE_CODABAR = 1024
 CODE_DATABAR = 2048
+SHAPE_POLARITY_SAME = 0
+SHAPE_POLARITY_WHOLE = 1
+SHAPE_POLARITY_EACH = 2
+POSE_VALUES = 5
 
 # code -> (ErrorCode name, meaning), as the header's ocuvex_status_meaning gives them.
 STATUS = {
