@@ -3,7 +3,6 @@
 // least squares over the model's edge points.
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vector>
@@ -23,6 +22,9 @@ constexpr size_t kMostPerMap = 64;
 constexpr size_t kMostCandidates = 128;
 // The largest angle step of a scan, in degrees.
 constexpr double kLargestAngleStep = 10;
+// The top level's steps move the farthest point by this many pixels: the climb on the level below
+// finds the pose between them.
+constexpr double kTopStride = 2;
 
 // One level of the picture's pyramid and its gradient: gx, gy (Sobel 3 x 3 / 8) and their unit
 // direction ux, uy (0 where the gradient is below kLeastGradient).
@@ -281,7 +283,8 @@ std::vector<Candidate> peaksOf(const cv::Mat& map, double least, const Scan& sca
 // nearest pixel. Sums of shifted rows of the unit directions, which the compiler vectorises.
 std::vector<Candidate> scanTop(const SceneLevel& level, const ModelLevel& model,
                                const Search& search, const AngleRange& angles, double least) {
-  const std::vector<Scan> scans = scansOf(search, angles, model.radius);
+  const double stepRadius = model.radius / kTopStride;
+  const std::vector<Scan> scans = scansOf(search, angles, stepRadius);
   const int pad = static_cast<int>(std::ceil(model.radius * search.scaleMax)) + 2;
   cv::Mat ux, uy;
   cv::copyMakeBorder(level.ux(), ux, pad, pad, pad, pad, cv::BORDER_CONSTANT, 0);
@@ -327,7 +330,7 @@ std::vector<Candidate> scanTop(const SceneLevel& level, const ModelLevel& model,
   });
   std::vector<Candidate> all;
   for (const auto& f : found) all.insert(all.end(), f.begin(), f.end());
-  return distinct(std::move(all), model.radius, angles, kMostCandidates);
+  return distinct(std::move(all), stepRadius, angles, kMostCandidates);
 }
 
 // The area of a level a pose's points (and `margin` around them) fall in.
