@@ -115,6 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                                         out + 6, &found)),
             CASE(houghCircles,
                  houghCircles(h, w, ht, t, 1, 1, 100, 10, 0, 0, 2, out, out + 2, out + 4, &found)),
+            CASE(findShape,
+                 findShape(h, w, ht, t, h, w, ht, t, 0, 360, 1, 1, 0.5, 0, 1, out, &found)),
             CASE(drawLine, drawLine(h, w, ht, t, 0, 0, 3, 3, colour, 1)),
             CASE(drawCircle, drawCircle(h, w, ht, t, 1, 1, 1, colour, -1)),
             CASE(drawRectangle, drawRectangle(h, w, ht, t, 0, 0, 2, 2, colour, 1)),

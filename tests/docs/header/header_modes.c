@@ -85,6 +85,8 @@ static int typesMatch(void) {
   CHECK(drawRectangle);
   CHECK(drawPolygon);
   CHECK(drawText);
+  CHECK(findShape);
+  CHECK(transformPoints);
   return 0;
 }
 #else
