@@ -352,25 +352,25 @@ void climb(const SceneLevel& level, const ModelLevel& model, const Search& searc
   for (int round = 0; round < 4; ++round) {
     const double da = angleStep(model.radius, pose.scale), ds = scaleStep(model.radius);
     Candidate best = pose;
-    const auto tryAt = [&](double angle, double scale, bool all) {
+    // The 3 x 3 positions around the pose at one angle and scale.
+    const auto tryAt = [&](double angle, double scale) {
       t.turn(model.search, angle, scale);
       for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
-          if (!all && (dx != 0 || dy != 0)) continue;
+          if (angle == pose.angle && scale == pose.scale && dx == 0 && dy == 0) continue;
           Candidate trial{pose.x + dx, pose.y + dy, angle, scale, 0, 1};
-          if (all && angle == pose.angle && scale == pose.scale && dx == 0 && dy == 0) continue;
           trial.score = scoreNearest(level, t, trial.x, trial.y, search.polarity, &trial.sign);
           if (trial.score > best.score) best = trial;
         }
     };
-    tryAt(pose.angle, pose.scale, true);
+    tryAt(pose.angle, pose.scale);
     if (turned) {
-      tryAt(angles.fit(pose.angle - da), pose.scale, true);
-      tryAt(angles.fit(pose.angle + da), pose.scale, true);
+      tryAt(angles.fit(pose.angle - da), pose.scale);
+      tryAt(angles.fit(pose.angle + da), pose.scale);
     }
     if (scaled) {
-      tryAt(pose.angle, std::max(search.scaleMin, pose.scale - ds), true);
-      tryAt(pose.angle, std::min(search.scaleMax, pose.scale + ds), true);
+      tryAt(pose.angle, std::max(search.scaleMin, pose.scale - ds));
+      tryAt(pose.angle, std::min(search.scaleMax, pose.scale + ds));
     }
     const bool moved = best.x != pose.x || best.y != pose.y || best.angle != pose.angle ||
                        best.scale != pose.scale;
