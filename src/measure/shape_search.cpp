@@ -3,10 +3,13 @@
 // least squares over the model's edge points.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
+#include <utility>
 #include <vector>
 
+#include "frame/frame.h"
 #include "measure/shape.h"
 
 namespace ocuvex::shape {
@@ -26,16 +29,30 @@ constexpr double kLargestAngleStep = 10;
 // finds the pose between them.
 constexpr double kTopStride = 2;
 
-// One level of the picture's pyramid and its gradient: gx, gy (Sobel 3 x 3 / 8) and their unit
-// direction ux, uy (0 where the gradient is below kLeastGradient).
+// One level of the picture's pyramid and its gradient: gx, gy (Sobel 3 x 3 / 8) where the pose
+// is refined, and the gradient's unit direction ux, uy (0 where the gradient is below
+// kLeastGradient) where it is searched. The planes lie in memory the caller gives.
 class SceneLevel {
  public:
-  explicit SceneLevel(const cv::Mat& grey)
+  // The planes needed, from `planes` on; gradient and direction kept or not.
+  SceneLevel(const cv::Mat& grey, bool gradient, bool direction, float* planes)
       : grey_(grey),
         tilesX_((grey.cols + kTile - 1) / kTile),
         tilesY_((grey.rows + kTile - 1) / kTile),
         done_(static_cast<size_t>(tilesX_) * tilesY_, 0) {
-    for (cv::Mat* m : {&gx_, &gy_, &ux_, &uy_}) m->create(grey.size(), CV_32F);
+    const size_t area = grey.total();
+    for (auto [kept, plane] : {std::pair{gradient, &gx_}, std::pair{gradient, &gy_},
+                               std::pair{direction, &ux_}, std::pair{direction, &uy_}}) {
+      if (!kept) continue;
+      *plane = cv::Mat(grey.rows, grey.cols, CV_32F, planes);
+      planes += area;
+    }
+  }
+
+  // How many floats the planes of a level take.
+  static size_t floatsFor(cv::Size size, bool gradient, bool direction) {
+    return static_cast<size_t>(size.width) * static_cast<size_t>(size.height) *
+           (2 * gradient + 2 * direction);
   }
 
   // Works out the gradient over the areas (level pixels) where it is not known yet.
@@ -69,16 +86,21 @@ class SceneLevel {
   // On a tile inside the picture, OpenCV's filter reads the pixels around it: the tiles join
   // without seams.
   void computeTile(const cv::Rect& tile) {
-    cv::Mat gx = gx_(tile), gy = gy_(tile);
+    cv::Mat gx, gy;
     cv::Sobel(grey_(tile), gx, CV_32F, 1, 0, 3, 1.0 / 8, 0, cv::BORDER_REPLICATE);
     cv::Sobel(grey_(tile), gy, CV_32F, 0, 1, 3, 1.0 / 8, 0, cv::BORDER_REPLICATE);
+    if (!gx_.empty()) {
+      gx.copyTo(gx_(tile));
+      gy.copyTo(gy_(tile));
+    }
+    if (ux_.empty()) return;
     const float least = kLeastGradient * kLeastGradient;
-    for (int r = tile.y; r < tile.br().y; ++r) {
-      const float* x = gx_.ptr<float>(r);
-      const float* y = gy_.ptr<float>(r);
-      float* u = ux_.ptr<float>(r);
-      float* v = uy_.ptr<float>(r);
-      for (int c = tile.x; c < tile.br().x; ++c) {
+    for (int r = 0; r < tile.height; ++r) {
+      const float* x = gx.ptr<float>(r);
+      const float* y = gy.ptr<float>(r);
+      float* u = ux_.ptr<float>(tile.y + r) + tile.x;
+      float* v = uy_.ptr<float>(tile.y + r) + tile.x;
+      for (int c = 0; c < tile.width; ++c) {
         const float m2 = x[c] * x[c] + y[c] * y[c];
         const float inverse = m2 >= least ? 1 / std::sqrt(m2) : 0.0f;
         u[c] = x[c] * inverse;
@@ -500,8 +522,22 @@ std::vector<Pose> findPoses(const cv::Mat& grey, const Model& model, const Searc
     cv::pyrDown(pictures.back(), reduced);
     pictures.push_back(reduced);
   }
+  // Full size is refined on (and searched too when it is the top); the levels above are searched.
+  // All their planes in one buffer, which the calling thread keeps for its next picture of the
+  // same size: a new one would fault in its pages anew on every call.
+  const auto gradient = [&](int l) { return l == 0; };
+  const auto direction = [&](int l) { return l > 0 || top == 0; };
+  size_t floats = 0;
+  for (int l = 0; l <= top; ++l)
+    floats += SceneLevel::floatsFor(pictures[l].size(), gradient(l), direction(l));
+  constexpr int kRow = 1024;
+  ScratchImage planes(static_cast<int>((floats + kRow - 1) / kRow), kRow, CV_32F);
+  float* next = planes.matrix().ptr<float>();
   std::vector<SceneLevel> levels;
-  for (const cv::Mat& picture : pictures) levels.emplace_back(picture);
+  for (int l = 0; l <= top; ++l) {
+    levels.emplace_back(pictures[l], gradient(l), direction(l), next);
+    next += SceneLevel::floatsFor(pictures[l].size(), gradient(l), direction(l));
+  }
   // The share of minScore a candidate keeps at each level: the coarse levels see less.
   const auto least = [&](int l) {
     return search.minScore * (top == 0 ? 0.6 : 0.5 + 0.3 * (top - l) / top);
