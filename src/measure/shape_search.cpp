@@ -168,7 +168,8 @@ double scoreNearest(const SceneLevel& level, const Turned& t, double px, double 
   float sum = 0;
   const size_t n = t.x.size();
   for (size_t i = 0; i < n; ++i) {
-    const float fx = std::floor(cx + t.x[i]), fy = std::floor(cy + t.y[i]);
+    // Half a pixel added, so that the truncation of a place inside rounds it.
+    const float fx = cx + t.x[i], fy = cy + t.y[i];
     if (!(fx >= 0 && fy >= 0 && fx < cols && fy < rows)) continue;
     const size_t at = static_cast<size_t>(fy) * step + static_cast<size_t>(fx);
     const float cosine = t.dx[i] * ux[at] + t.dy[i] * uy[at];
