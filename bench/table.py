@@ -17,6 +17,7 @@ UNDISTORT_TARGET = 0.2
 OVERHEAD_TARGET = 0.5  # µs per call on a 1x1 image beyond its log lines
 THROUGHPUT_TARGET = 0.9  # export throughput ÷ bare throughput, every thread count and size
 PASS_TARGET = 1.3  # pass-through export ÷ memcpy of as many bytes, at 1920x1080
+SHAPE_TARGET = 1 / 3  # findShape, whole circle, one thread ÷ one cv::matchTemplate at one angle
 THREADS = re.compile(r"^threads/(?P<case>[^/]+)/(?P<size>[^/]+)/.*threads:(?P<n>\d+)$")
 PASS = re.compile(r"^passthrough/(?P<case>[^/]+)/(?P<bytes>\d+)$")
 
@@ -160,6 +161,13 @@ def main(path, out, quiet_path=None):
                      f"{verdict(not pass_misses)} |")
     lines.append(f"| every export at {LARGE} ≤ {RATIO_TARGET} × baseline | "
                  f"{len(misses)} above: {', '.join(misses) or 'none'} | {verdict(not misses)} |")
+    for case in sorted(c for (e, c, s) in pairs if e == "findShape" and s == "export"):
+        mine, bare = pairs[("findShape", case, "export")], pairs.get(("findShape", case, "baseline"))
+        if bare and case.endswith("/scale1/threads1"):
+            ratio = mine / bare
+            lines.append(f"| findShape {case}, 0..360°, ≤ {SHAPE_TARGET:.2f} × one cv::matchTemplate "
+                         f"(CCOEFF_NORMED) at one angle | {mine:.1f} / {bare:.1f} µs = {ratio:.2f} | "
+                         f"{verdict(ratio <= SHAPE_TARGET)} |")
     for case in sorted(c for (e, c, s) in pairs if e == "undistort" and s == "export"):
         mine, bare = pairs[("undistort", case, "export")], times.get(f"reference/cv-undistort/{case}")
         if bare and case.startswith(LARGE):

@@ -357,6 +357,12 @@ static OCUVEX_INLINE const char* ocuvex_status_meaning(int32_t status) {
 #define OCUVEX_CODE_CODABAR 1024           /**< Codabar (ZBar) */
 #define OCUVEX_CODE_DATABAR 2048           /**< GS1 DataBar and DataBar Expanded (ZBar) */
 
+/* findShape's polarities, and the values of one pose it gives. */
+#define OCUVEX_SHAPE_POLARITY_SAME 0  /**< the contrast as in the model */
+#define OCUVEX_SHAPE_POLARITY_WHOLE 1 /**< the whole contrast may be reversed */
+#define OCUVEX_SHAPE_POLARITY_EACH 2  /**< each point's contrast may be reversed */
+#define OCUVEX_POSE_VALUES 5          /**< x, y, angle, scale, score */
+
 #ifndef OCUVEX_NO_PROTOTYPES
 
 /* ===================================================================== buffers and values == */
@@ -2200,6 +2206,88 @@ OCUVEX_API int32_t OCUVEX_CALL drawText(ImageHandle* handle, int32_t* width, int
 OCUVEX_API int32_t OCUVEX_CALL drawOverlay(ImageHandle* handle, int32_t* width, int32_t* height,
                                            PixelType* type, int32_t n, const double* items,
                                            int32_t slotBytes, const char* texts);
+/* ===================================================================== locate: shapes ====== */
+
+/**
+ * Every place where the model's shape appears, turned and scaled, with its pose to a fraction of
+ * a pixel. The shape is the model's edge points and their gradient directions, not its grey
+ * values: lighting, partial cover and clutter lower the score only where they hide the part.
+ *   IMAGE_REF image (in, unchanged), then IMAGE_REF model (in, unchanged): type 0 or 16 (16 is
+ *     searched on its grey image, cv::COLOR_BGR2GRAY); the model at least 8 x 8 and not wider nor
+ *     taller than the image.
+ *   angleStart (in, degrees, finite), angleExtent (in, 0 to 360): the angles searched, from
+ *     angleStart to angleStart + angleExtent; 360 is the whole circle, 0 the one angle.
+ *   scaleMin, scaleMax (in, 0 < scaleMin <= scaleMax <= 4): the scales searched.
+ *   minScore (in, above 0, at most 1): the lowest score a match may have.
+ *   polarity (in): OCUVEX_SHAPE_POLARITY_SAME (0, the contrast as in the model),
+ *     OCUVEX_SHAPE_POLARITY_WHOLE (1, the whole contrast may be reversed) or
+ *     OCUVEX_SHAPE_POLARITY_EACH (2, each point's contrast may be reversed).
+ *   capacity (in); poses (out, OCUVEX_POSE_VALUES = 5 doubles per match, capacity matches):
+ *     x, y (the model's centre ((modelWidth - 1) / 2, (modelHeight - 1) / 2) in the image),
+ *     angle (degrees, within [angleStart, angleStart + angleExtent]: the turn
+ *     cv::getRotationMatrix2D(centre, angle, scale) makes, counter-clockwise on the screen),
+ *     scale, score; count (out).
+ * The model's points: the ridges of its gradient magnitude (Sobel 3 x 3 / 8, grey levels per
+ * pixel; a pixel at least as strong as its two neighbours along the gradient, as Canny thins)
+ * whose magnitude is at least 5 and at least 0.3 times the model's 99th percentile of magnitude,
+ * one pixel away from the model's border or more, each moved along its gradient to the peak of
+ * the magnitude across the edge. Fewer than 12 such points: 21.
+ * Score of a pose: the mean, over the model's points, of the cosine between the model's gradient
+ * direction there (turned by the pose) and the image's gradient at the point's place; polarity 0:
+ * that mean; 1: its absolute value; 2: the mean of the absolute cosines. An image point whose
+ * gradient is below 5 grey levels per pixel, or that lies outside the image, counts 0. The score
+ * is in 0..1 and does not depend on the lighting's strength.
+ * Results: the poses whose score is at least minScore and is a local maximum over position,
+ * angle and scale, strongest first; one whose centre lies within half the model's smaller side
+ * (times its own scale) of a stronger one kept is dropped. The reference gives the search
+ * (a pyramid, coarse to fine, refined by least squares) and its measured accuracy.
+ * Logs the two view lines.
+ * Returns, in the order checked:
+ *   2   a null pointer (count; poses with a capacity above 0)
+ *   20  a refused handle
+ *   5   a type outside the five (image, then model)
+ *   22  a type other than 0 and 16 (image, then model)
+ *   21  the model below 8 x 8, or wider or taller than the image
+ *   21  angleStart not finite, angleExtent outside 0 to 360
+ *   21  scales not 0 < scaleMin <= scaleMax <= 4
+ *   21  minScore outside (0, 1]
+ *   21  polarity not 0, 1 or 2, or capacity negative
+ *   2   an image or model without buffer
+ *   21  a model with too few edge points to be found (a flat patch), with one line on standard
+ *       error
+ *   0   searched
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL findShape(ImageHandle* handle, int32_t* width, int32_t* height,
+                                         PixelType* type, ImageHandle* modelHandle,
+                                         int32_t* modelWidth, int32_t* modelHeight,
+                                         PixelType* modelType, double angleStart,
+                                         double angleExtent, double scaleMin, double scaleMax,
+                                         double minScore, int32_t polarity, int32_t capacity,
+                                         double* poses, int32_t* count);
+
+/**
+ * Places tools on a found part: maps n points in place from the model's pixel coordinates into
+ * the image by a pose, or back.
+ *   pose (in): 4 doubles, x, y, angle (degrees), scale: the first four values of a findShape
+ *     result.
+ *   modelWidth, modelHeight (in, >= 1): the model's size.
+ *   inverse (in): 0 maps model to image, 1 image to model.
+ *   n (in, >= 0); x, y (in/out, n each): the points.
+ * p' = c + s R(a) (p - m), with c = (x, y) of the pose, m = ((modelWidth - 1) / 2,
+ * (modelHeight - 1) / 2), R(a) = [[cos a, sin a], [-sin a, cos a]] (the y axis points down, so a
+ * positive angle turns counter-clockwise on the screen, as cv::getRotationMatrix2D's); inverse
+ * 1: p = m + R(-a) (p' - c) / s. Logs nothing.
+ * Returns, in the order checked:
+ *   2   a null pointer (pose, x or y) with n above 0
+ *   21  modelWidth or modelHeight below 1, n negative, inverse not 0 or 1
+ *   21  a pose value not finite or the scale not above 0 (when pose is given)
+ *   21  a point not finite
+ *   0   mapped (nothing changed on any other status)
+ */
+OCUVEX_API int32_t OCUVEX_CALL transformPoints(const double* pose, int32_t modelWidth,
+                                               int32_t modelHeight, int32_t inverse, int32_t n,
+                                               double* x, double* y);
 
 #endif /* OCUVEX_NO_PROTOTYPES */
 
@@ -2486,6 +2574,14 @@ typedef int32_t(OCUVEX_CALL* ocuvex_warpPerspective_fn)(ImageHandle* handle, int
                                                         int32_t interpolation);
 typedef int32_t(OCUVEX_CALL* ocuvex_flipImage_fn)(ImageHandle* handle, int32_t* width,
                                                   int32_t* height, PixelType* type, int32_t mode);
+typedef int32_t(OCUVEX_CALL* ocuvex_findShape_fn)(
+    ImageHandle* handle, int32_t* width, int32_t* height, PixelType* type,
+    ImageHandle* modelHandle, int32_t* modelWidth, int32_t* modelHeight, PixelType* modelType,
+    double angleStart, double angleExtent, double scaleMin, double scaleMax, double minScore,
+    int32_t polarity, int32_t capacity, double* poses, int32_t* count);
+typedef int32_t(OCUVEX_CALL* ocuvex_transformPoints_fn)(const double* pose, int32_t modelWidth,
+                                                        int32_t modelHeight, int32_t inverse,
+                                                        int32_t n, double* x, double* y);
 #ifdef __cplusplus
 }
 #endif

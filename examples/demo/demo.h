@@ -87,6 +87,7 @@ void demo_pointops(Demo* demo);
 void demo_prepare(Demo* demo);
 void demo_regions(Demo* demo);
 void demo_measure(Demo* demo);
+void demo_locate(Demo* demo);
 void demo_codes(Demo* demo);
 void demo_io(Demo* demo);
 void demo_calib(Demo* demo);

@@ -192,6 +192,8 @@ int main(int argc, char** argv) {
   demo_regions(&demo);
   demo.label = "measure";
   demo_measure(&demo);
+  demo.label = "locate";
+  demo_locate(&demo);
   demo.label = "codes";
   demo_codes(&demo);
   demo.label = "calib";

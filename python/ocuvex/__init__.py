@@ -55,3 +55,4 @@ from .codes import TEXT_ROOM, Code, make_code, read_codes
 from .plane import Plane, calibrate_plane, pixels_to_world
 from . import overlay  # noqa: F401 (Image.draw_overlay)
 from .tools import BlobFeatures, FoundCircle, FoundLine, Pair
+from .shapes import Pose, transform_points

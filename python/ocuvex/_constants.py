@@ -130,6 +130,10 @@ CODE_CODE_93 = 256
 CODE_INTERLEAVED_2_OF_5 = 512
 CODE_CODABAR = 1024
 CODE_DATABAR = 2048
+SHAPE_POLARITY_SAME = 0
+SHAPE_POLARITY_WHOLE = 1
+SHAPE_POLARITY_EACH = 2
+POSE_VALUES = 5
 
 # code -> (ErrorCode name, meaning), as the header's ocuvex_status_meaning gives them.
 STATUS = {

@@ -22,7 +22,8 @@ awk -v out="$scratch" '
   END { if (count == 0) exit 1 }
 ' "$source_dir/docs/reference.md" || { echo "no recipe found"; exit 1; }
 
-cp "$source_dir/examples/data/fruits.jpg" "$scratch/"
+cp "$source_dir/examples/data/fruits.jpg" "$source_dir/examples/data/plate.jpg" \
+  "$source_dir/examples/data/plate-reference.jpg" "$scratch/"
 cp -r "$source_dir/examples/data/chessboard" "$scratch/"
 failures=0
 for recipe in "$scratch"/*.c; do

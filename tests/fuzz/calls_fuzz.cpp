@@ -737,8 +737,9 @@ class Host {
       // Preparing and searching share one place: the other calls keep their numbers, so stored
       // inputs still reach the calls they were found with.
       case 45:
-        // The measuring tools have an op value of their own (233) that no kept input uses.
-        if (op == 233) return toolCall(a);
+        // The measuring tools and the shape searches share an op value of their own (233) that
+        // no kept input uses.
+        if (op == 233) return in_.chance(2) ? toolCall(a) : shapeCall(a, b);
         return in_.chance(2) ? prepareCall(a, b) : searchCall(a, b);
       // The codes' calls have an op value of their own that no kept input uses (187, among the
       // drawing calls' four), so the kept inputs still reach the calls they were found with.
@@ -1180,6 +1181,64 @@ class Host {
         return;
       }
     }
+  }
+
+  // findShape (image a, model b) and transformPoints, with parameters near and far from their
+  // ranges. The search's work grows with the image's pixels times its angles and scales: small
+  // images and narrow scale ranges only.
+  void shapeCall(int a, int b) {
+    if (in_.chance(2)) {
+      double pose[4] = {coordinate(), coordinate(), in_.chance(3) ? in_.real() : in_.byte() * 1.5,
+                        in_.chance(3) ? in_.real() : 0.25 * (in_.byte() % 12)};
+      const int32_t mw = in_.chance(3) ? in_.integer() : in_.byte() % 40,
+                    mh = in_.chance(3) ? in_.integer() : in_.byte() % 40;
+      const int32_t inverse = in_.chance(4) ? in_.integer() : in_.byte() % 2;
+      const int32_t n = in_.chance(4) ? in_.integer() : in_.byte() % 9;
+      std::array<double, 8> x, y;
+      for (int i = 0; i < 8; ++i) x[i] = coordinate(), y[i] = in_.chance(8) ? in_.real() : i;
+      const std::array<double, 8> x0 = x, y0 = y;
+      ++callsMade;
+      const int32_t status = transformPoints(maybeNull(pose), mw, mh, inverse, std::min(n, 8),
+                                             maybeNull(x.data()), maybeNull(y.data()));
+      if (!knownStatus(status)) fail("transformPoints", "a status outside the table", status);
+      for (int i = status == 0 ? std::clamp(n, 0, 8) : 0; i < 8; ++i)
+        if (std::memcmp(&x[i], &x0[i], sizeof x[i]) || std::memcmp(&y[i], &y0[i], sizeof y[i]))
+          fail("transformPoints", "a point changed beyond n or on a failure", status);
+      return;
+    }
+    const Slot& A = images_[a];
+    if (imageBytes(A.width, A.height, 0) > 4096) return;
+    Ref r = ref(a), m = ref(b);
+    const int32_t cap = capacity();
+    const double start = in_.chance(3) ? in_.real() : in_.byte() * 2.0 - 100;
+    const double extent = in_.chance(3) ? in_.real() : (in_.chance(2) ? 360 : in_.byte() % 90);
+    const double scaleMin = in_.chance(3) ? in_.real() : 0.5 + 0.1 * (in_.byte() % 8);
+    const double scaleMax = in_.chance(3) ? in_.real() : scaleMin + 0.1 * (in_.byte() % 8);
+    const double minScore = in_.chance(3) ? in_.real() : 0.1 * (in_.byte() % 11);
+    const int32_t polarity = in_.chance(4) ? in_.integer() : in_.byte() % 3;
+    // Each scale of a wide range is a scan of its own.
+    if (scaleMin > 0 && scaleMax <= 4 && scaleMax - scaleMin > 0.2) return;
+    const size_t places = static_cast<size_t>(std::clamp(cap, 0, 64));
+    std::vector<double> poses(OCUVEX_POSE_VALUES * places + 4, Arrays::kMark);
+    int32_t found = -5;
+    int32_t* count = maybeNull(&found);
+    call("findShape", [&] {
+      const int32_t status =
+          findShape(r.h, r.w, r.ht, r.t, m.h, m.w, m.ht, m.t, start, extent, scaleMin, scaleMax,
+                    minScore, polarity, cap, maybeNull(poses.data()), count);
+      if (status != 0 && found != -5) fail("findShape", "count written on a failure", status);
+      if (status == 0 && found < 0) fail("findShape", "a negative count", status);
+      const size_t written =
+          status == 0 ? OCUVEX_POSE_VALUES * std::min(places, static_cast<size_t>(found)) : 0;
+      for (size_t i = written; i < poses.size(); ++i)
+        if (!(poses[i] == Arrays::kMark))
+          fail("findShape", "a pose written beyond its place", status);
+      for (size_t i = 0; i < written; i += OCUVEX_POSE_VALUES)
+        if (!(poses[i + 4] >= minScore && poses[i + 4] <= 1 + 1e-9 && poses[i + 3] >= scaleMin &&
+              poses[i + 3] <= scaleMax))
+          fail("findShape", "a pose outside the ranges asked for", status);
+      return status;
+    });
   }
 
   void drawCall(int a) {

@@ -122,6 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
             CASE(findCircle,
                  findCircle(h, w, ht, t, 1.5, 1.5, 0, 2, 8, 1, 0, 0, out, out + 3, &found)),
             CASE(measureBlobs, measureBlobs(h, w, ht, t, 8, 0, 10, 2, out, &found)),
+            CASE(findShape,
+                 findShape(h, w, ht, t, h, w, ht, t, 0, 360, 1, 1, 0.5, 0, 1, out, &found)),
             CASE(drawLine, drawLine(h, w, ht, t, 0, 0, 3, 3, colour, 1)),
             CASE(drawCircle, drawCircle(h, w, ht, t, 1, 1, 1, colour, -1)),
             CASE(drawRectangle, drawRectangle(h, w, ht, t, 0, 0, 2, 2, colour, 1)),

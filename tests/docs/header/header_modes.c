@@ -92,6 +92,8 @@ static int typesMatch(void) {
   CHECK(drawPolygon);
   CHECK(drawText);
   CHECK(drawOverlay);
+  CHECK(findShape);
+  CHECK(transformPoints);
   return 0;
 }
 #else
