@@ -258,34 +258,41 @@ cv::Mat dataMatrixGrid(const char* text) {
   return modules;
 }
 
+// A text of `length` characters: `start`, then letters from `first` on in turn.
+std::string filled(std::string text, size_t length, char first) {
+  while (text.size() < length) text += static_cast<char>(first + text.size() % 26);
+  return text;
+}
+
 // A QR code of version 13 (69 modules, 77 with its quiet zone) with modules of 12 pixels:
 // 924 x 924; a Data Matrix of 44 x 44 modules with modules of 16 pixels: 736 x 736.
 struct Made {
   const char* name;
   int32_t format;
-  const char* text;
+  std::string text;
   int32_t moduleSize, quietZone;
 };
 const Made kMade[] = {
     {"924x924/QR", OCUVEX_CODE_QR,
-     "https://ocuvex.example/part/7731?lot=2026-12&serial=0042-7731-0001&rev=C&site=4&line=2", 12,
-     4},
+     filled("https://ocuvex.example/part/7731?lot=2026-12&serial=0042-7731-0001", 288, 'a'), 12, 4},
     {"736x736/Data Matrix", OCUVEX_CODE_DATA_MATRIX,
-     "PCB 7731 REV C LOT 2026-12 SERIAL 0042-7731-0001 SITE 4 LINE 2 OCUVEX", 16, 1},
+     filled("PCB 7731 REV C LOT 2026-12 SERIAL 0042-7731-0001", 126, 'A'), 16, 1},
 };
 
 void registerMade(const Made& m) {
   benchmark::RegisterBenchmark(
       (std::string("makeCode/export/") + m.name).c_str(), [m](benchmark::State& state) {
         host::Image image;
-        for (auto _ : state) makeCode(HOST_REF(image), m.format, m.text, m.moduleSize, m.quietZone);
+        for (auto _ : state)
+          makeCode(HOST_REF(image), m.format, m.text.c_str(), m.moduleSize, m.quietZone);
         state.counters["side"] = image.width;
       });
   benchmark::RegisterBenchmark(
       (std::string("makeCode/baseline/") + m.name).c_str(), [m](benchmark::State& state) {
         cv::Mat out;
         for (auto _ : state) {
-          const cv::Mat grid = m.format == OCUVEX_CODE_QR ? qrGrid(m.text) : dataMatrixGrid(m.text);
+          const cv::Mat grid =
+              m.format == OCUVEX_CODE_QR ? qrGrid(m.text.c_str()) : dataMatrixGrid(m.text.c_str());
           out = framedAndScaled(grid, m.moduleSize, m.quietZone);
           benchmark::DoNotOptimize(out.data);
         }
