@@ -158,46 +158,75 @@ std::vector<Candidate> candidatesAt(const cv::Mat& grey, int level) {
     if (n < 3) continue;
     // The outline's turning sense: the inside lies to the same side of every side.
     const double sense = cv::contourArea(polygon, true) > 0 ? 1 : -1;
+    std::vector<cv::Point> hull;
+    cv::convexHull(contour, hull);
+    const auto at = [&](int k) { return cv::Point2f(polygon[((k % n) + n) % n]); };
     for (int k = 0; k < n; ++k) {
-      const cv::Point2f corner = polygon[k];
-      const cv::Point2f a = cv::Point2f(polygon[(k + n - 1) % n]) - corner;
-      const cv::Point2f b = cv::Point2f(polygon[(k + 1) % n]) - corner;
+      // The L's corner: a vertex between two long sides, or a short side between them where
+      // blur has cut the corner (the corner where their lines meet).
+      const cv::Point2f from = at(k - 1), to = at(k + 1);
+      cv::Point2f corner = at(k), before = from, after = to;
+      if (cv::norm(to - corner) < 6) {
+        const cv::Point2f p = at(k - 1), r = at(k), q = at(k + 1), t = at(k + 2);
+        const cv::Point2f d1 = r - p, d2 = t - q;
+        const float cross = d1.x * d2.y - d1.y * d2.x;
+        if (std::abs(cross) < 1e-3f) continue;
+        const float along = ((q - p).x * d2.y - (q - p).y * d2.x) / cross;
+        corner = p + d1 * along;
+        after = t;
+      }
+      const cv::Point2f a = before - corner, b = after - corner;
       const double la = cv::norm(a), lb = cv::norm(b);
       if (la < kSmallest || lb < kSmallest) continue;
       // Oblong symbols are at most about four times as long as they are wide.
       if (std::max(la, lb) > 4.5 * std::min(la, lb)) continue;
       const double cosine = a.dot(b) / (la * lb);
       const double turn = a.x * b.y - a.y * b.x;
-      if (std::abs(cosine) > 0.26 || turn * sense > 0) continue;  // 75 to 105 degrees, convex
-      const cv::Point2f far = corner + a + b, centre = corner + (a + b) * 0.5f;
+      // 70 to 110 degrees (a symbol seen at a slant too), convex.
+      if (std::abs(cosine) > 0.34 || turn * sense > 0) continue;
+      const cv::Point2f centre = corner + (a + b) * 0.5f;
       const Side armA = sideOf(dark, corner, corner + a, centre);
       const Side armB = sideOf(dark, corner, corner + b, centre);
-      const Side timingA = sideOf(dark, corner + a, far, centre);
-      const Side timingB = sideOf(dark, corner + b, far, centre);
       if (armA.dark < 0.8 || armB.dark < 0.8) continue;
-      if (timingA.dark >= 0.8 || timingB.dark >= 0.8 || timingA.changes < 5 || timingB.changes < 5)
-        continue;
-      // The timing pattern's modules alternate: its changes count them (the side seen best,
-      // as a change missed makes the modules look larger).
-      const double module =
-          level * std::min(lb / (timingA.changes + 1), la / (timingB.changes + 1));
-      const std::vector<cv::Point2f> square = {corner, corner + a, far, corner + b};
-      const cv::Rect2f place = cv::boundingRect(square);
-      const cv::Rect2d symbol(place.x * level, place.y * level, place.width * level,
-                              place.height * level);
-      const int margin =
-          static_cast<int>(std::ceil(2 * module + 0.1 * std::max(la, lb) * level)) + 2;
-      Candidate candidate;
-      candidate.part =
-          cv::Rect(static_cast<int>(symbol.x) - margin, static_cast<int>(symbol.y) - margin,
-                   static_cast<int>(symbol.width) + 2 * margin,
-                   static_cast<int>(symbol.height) + 2 * margin) &
-          whole;
-      // libdmtx reads modules of three pixels and more well.
-      candidate.shrink = std::max(1, static_cast<int>(module / 4));
-      candidate.centreBox = symbol;
-      candidate.side = std::max(la, lb) * level;
-      if (!candidate.part.empty()) found.push_back(candidate);
+      // The corner opposite: where the two arms would close a parallelogram, or, for a symbol
+      // seen at a slant, the outline's point farthest out between the arms.
+      const cv::Point2f diagonal =
+          a * (1.0f / static_cast<float>(la)) + b * (1.0f / static_cast<float>(lb));
+      cv::Point2f farthest = corner;
+      for (const cv::Point& p : hull)
+        if ((cv::Point2f(p) - corner).dot(diagonal) > (farthest - corner).dot(diagonal))
+          farthest = p;
+      for (const cv::Point2f& far : {corner + a + b, farthest}) {
+        const Side timingA = sideOf(dark, corner + a, far, centre);
+        const Side timingB = sideOf(dark, corner + b, far, centre);
+        if (timingA.dark >= 0.8 || timingB.dark >= 0.8 || timingA.changes < 5 ||
+            timingB.changes < 5)
+          continue;
+        // The timing pattern's modules alternate: its changes count them (the side seen best,
+        // as a change missed makes the modules look larger).
+        const double module = level * std::min(cv::norm(far - corner - a) / (timingA.changes + 1),
+                                               cv::norm(far - corner - b) / (timingB.changes + 1));
+        // The symbol's place takes in both guesses of its far corner.
+        const std::vector<cv::Point2f> square = {corner, corner + a, far, corner + b,
+                                                 corner + a + b};
+        const cv::Rect2f place = cv::boundingRect(square);
+        const cv::Rect2d symbol(place.x * level, place.y * level, place.width * level,
+                                place.height * level);
+        const int margin =
+            static_cast<int>(std::ceil(2 * module + 0.1 * std::max(la, lb) * level)) + 2;
+        Candidate candidate;
+        candidate.part =
+            cv::Rect(static_cast<int>(symbol.x) - margin, static_cast<int>(symbol.y) - margin,
+                     static_cast<int>(symbol.width) + 2 * margin,
+                     static_cast<int>(symbol.height) + 2 * margin) &
+            whole;
+        // libdmtx reads modules of three pixels and more well.
+        candidate.shrink = std::max(1, static_cast<int>(module / 4));
+        candidate.centreBox = symbol;
+        candidate.side = std::max(la, lb) * level;
+        if (!candidate.part.empty()) found.push_back(candidate);
+        break;
+      }
     }
   }
   return found;
