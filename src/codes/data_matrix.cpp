@@ -166,7 +166,7 @@ std::vector<Candidate> candidatesAt(const cv::Mat& grey, int level) {
       // blur has cut the corner (the corner where their lines meet).
       const cv::Point2f from = at(k - 1), to = at(k + 1);
       cv::Point2f corner = at(k), before = from, after = to;
-      if (cv::norm(to - corner) < 6) {
+      if (cv::norm(to - corner) < std::max(6.0, 0.15 * cv::norm(from - corner))) {
         const cv::Point2f p = at(k - 1), r = at(k), q = at(k + 1), t = at(k + 2);
         const cv::Point2f d1 = r - p, d2 = t - q;
         const float cross = d1.x * d2.y - d1.y * d2.x;
