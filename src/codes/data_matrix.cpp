@@ -98,14 +98,15 @@ std::optional<Code> readCandidate(const cv::Mat& grey, const Candidate& candidat
   }
 }
 
-// How a side of a possible symbol looks just inside its outline: the share of dark samples and
-// how often they change between dark and light.
+// How a side of a possible symbol looks just inside its outline (or, with a negative inset, just
+// outside): the share of dark samples and how often they change between dark and light.
 struct Side {
   double dark;
   int changes;
 };
 
-Side sideOf(const cv::Mat& dark, cv::Point2f from, cv::Point2f to, cv::Point2f centre) {
+Side sideOf(const cv::Mat& dark, cv::Point2f from, cv::Point2f to, cv::Point2f centre,
+            float inset = 1) {
   const cv::Point2f middle = (from + to) * 0.5f, inward = centre - middle;
   const float depth = std::sqrt(inward.dot(inward));
   const cv::Point2f in = depth > 0 ? inward * (1.0f / depth) : cv::Point2f(0, 0);
@@ -114,7 +115,7 @@ Side sideOf(const cv::Mat& dark, cv::Point2f from, cv::Point2f to, cv::Point2f c
   bool last = false;
   // The corners left out: there the other sides' modules begin.
   for (int k = samples / 10; k <= samples - samples / 10; ++k) {
-    const cv::Point2f p = from + (to - from) * (static_cast<float>(k) / samples) + in;
+    const cv::Point2f p = from + (to - from) * (static_cast<float>(k) / samples) + in * inset;
     const int x = cvRound(p.x), y = cvRound(p.y);
     if (x < 0 || y < 0 || x >= dark.cols || y >= dark.rows) continue;
     const bool isDark = dark.at<uint8_t>(y, x) != 0;
@@ -187,7 +188,11 @@ std::vector<Candidate> candidatesAt(const cv::Mat& grey, int level) {
       const cv::Point2f centre = corner + (a + b) * 0.5f;
       const Side armA = sideOf(dark, corner, corner + a, centre);
       const Side armB = sideOf(dark, corner, corner + b, centre);
-      if (armA.dark < 0.8 || armB.dark < 0.8) continue;
+      if (armA.dark < 0.8 || armB.dark < 0.8 || armA.changes > 3 || armB.changes > 3) continue;
+      // The quiet zone: light just outside the L.
+      if (sideOf(dark, corner, corner + a, centre, -2).dark > 0.3 ||
+          sideOf(dark, corner, corner + b, centre, -2).dark > 0.3)
+        continue;
       // The corner opposite: where the two arms would close a parallelogram, or, for a symbol
       // seen at a slant, the outline's point farthest out between the arms.
       const cv::Point2f diagonal =
@@ -199,13 +204,16 @@ std::vector<Candidate> candidatesAt(const cv::Mat& grey, int level) {
       for (const cv::Point2f& far : {corner + a + b, farthest}) {
         const Side timingA = sideOf(dark, corner + a, far, centre);
         const Side timingB = sideOf(dark, corner + b, far, centre);
-        if (timingA.dark >= 0.8 || timingB.dark >= 0.8 || timingA.changes < 5 ||
-            timingB.changes < 5)
+        if (timingA.dark < 0.25 || timingA.dark > 0.75 || timingB.dark < 0.25 ||
+            timingB.dark > 0.75 || timingA.changes < 5 || timingB.changes < 5)
           continue;
-        // The timing pattern's modules alternate: its changes count them (the side seen best,
-        // as a change missed makes the modules look larger).
-        const double module = level * std::min(cv::norm(far - corner - a) / (timingA.changes + 1),
-                                               cv::norm(far - corner - b) / (timingB.changes + 1));
+        // The timing pattern's modules alternate: its changes count them. The modules are
+        // square, so both sides count the same size (the one seen best is taken, as a change
+        // missed makes the modules look larger).
+        const double moduleA = cv::norm(far - corner - a) / (timingA.changes + 1);
+        const double moduleB = cv::norm(far - corner - b) / (timingB.changes + 1);
+        if (std::max(moduleA, moduleB) > 1.6 * std::min(moduleA, moduleB)) continue;
+        const double module = level * std::min(moduleA, moduleB);
         // The symbol's place takes in both guesses of its far corner.
         const std::vector<cv::Point2f> square = {corner, corner + a, far, corner + b,
                                                  corner + a + b};
@@ -259,18 +267,47 @@ std::vector<Code> readDataMatrix(const cv::Mat& grey, Deadline deadline) {
                        [&](const Candidate& known) { return sameSymbol(known, c); }))
         candidates.push_back(c);
 
-  std::vector<std::optional<Code>> read(candidates.size());
-  cv::parallel_for_(cv::Range(0, static_cast<int>(candidates.size())), [&](const cv::Range& range) {
-    for (int i = range.start; i < range.end; ++i)
-      if (std::chrono::steady_clock::now() < deadline)
-        read[i] = readCandidate(grey, candidates[i], deadline);
-  });
+  // Candidates inside a larger one's place (a corner of its modules that looks like an L) are
+  // searched after it, and only where no code was found: mostly they are part of that symbol.
+  const auto centreOf = [](const cv::Rect2d& box) {
+    return cv::Point2d(box.x + box.width / 2, box.y + box.height / 2);
+  };
+  std::vector<Candidate> outer, inner;
+  for (const Candidate& c : candidates)
+    (std::any_of(candidates.begin(), candidates.end(),
+                 [&](const Candidate& other) {
+                   return other.side > c.side && other.centreBox.contains(centreOf(c.centreBox));
+                 })
+         ? inner
+         : outer)
+        .push_back(c);
   std::vector<Code> found;
-  for (std::optional<Code>& code : read)
-    if (code && std::none_of(found.begin(), found.end(), [&](const Code& known) {
-          return known.data == code->data && overlap(known, *code);
-        }))
-      found.push_back(std::move(*code));
+  const auto search = [&](const std::vector<Candidate>& some) {
+    std::vector<std::optional<Code>> read(some.size());
+    cv::parallel_for_(cv::Range(0, static_cast<int>(some.size())), [&](const cv::Range& range) {
+      for (int i = range.start; i < range.end; ++i)
+        if (std::chrono::steady_clock::now() < deadline)
+          read[i] = readCandidate(grey, some[i], deadline);
+    });
+    for (std::optional<Code>& code : read)
+      if (code && std::none_of(found.begin(), found.end(), [&](const Code& known) {
+            return known.data == code->data && overlap(known, *code);
+          }))
+        found.push_back(std::move(*code));
+  };
+  search(outer);
+  inner.erase(std::remove_if(inner.begin(), inner.end(),
+                             [&](const Candidate& c) {
+                               Code place;
+                               const cv::Point2d centre = centreOf(c.centreBox);
+                               place.corners = {centre.x, centre.y, centre.x, centre.y,
+                                                centre.x, centre.y, centre.x, centre.y};
+                               return std::any_of(
+                                   found.begin(), found.end(),
+                                   [&](const Code& code) { return overlap(code, place); });
+                             }),
+              inner.end());
+  search(inner);
   return found;
 }
 

@@ -210,8 +210,6 @@ class BarMeasure {
     threshold_ = (dark + light) / 2;
   }
 
-  int value(int v, int u) const { return line(v)[u * step_]; }
-
   bool dark(int v, int u) const {
     return u >= 0 && u < length_ && v >= 0 && v < lines_ && line(v)[u * step_] < threshold_;
   }
@@ -605,13 +603,13 @@ std::vector<ZbarScan> zbarScans(int32_t formats) {
   formats &= kAllFormats & ~OCUVEX_CODE_DATA_MATRIX;
   if (!formats) return {};
   // The picture as it is, rows and columns; then turned by 22.5, 45 and 67.5 degrees for the
-  // formats that need a line across the whole code: with the rows and columns every 22.5
-  // degrees a code at most five times as long as it is tall is crossed whole at any angle.
-  // Every second line of a turned picture still crosses a code of any height many times. Each
-  // turned picture's rows and its columns are two scans, so that the threads share the work.
+  // one-dimensional formats, which are read (most of them) and measured (all, EAN and UPC too,
+  // which ZBar reads half by half at any angle) only along lines that cross the whole code: with
+  // the rows and columns every 22.5 degrees a code at most five times as long as it is tall is
+  // crossed whole at any angle. Every second line of a turned picture still crosses a code of any
+  // height many times. Each turned picture's rows and its columns are two scans, so that the
+  // threads share the work.
   std::vector<ZbarScan> scans{{formats, 0, true, true}};
-  // EAN and UPC codes are read turned too: ZBar reads them half by half at any angle, but their
-  // bars are measured only along lines that cross them whole.
   const int32_t slanted = formats & ~OCUVEX_CODE_QR;
   if (slanted)
     for (double angle : {22.5, 45.0, 67.5}) {
