@@ -48,8 +48,21 @@ std::vector<Code> readWithZbar(const cv::Mat& grey, const ZbarScan& scan);
 
 // The time by which a search stops, from a steady clock.
 using Deadline = std::chrono::steady_clock::time_point;
-// Data Matrix codes, read by libdmtx from a grey image by the deadline (the codes found by then).
-std::vector<Code> readDataMatrix(const cv::Mat& grey, Deadline deadline);
+// A place where a Data Matrix may be: the part of the picture libdmtx searches, how many pixels
+// it skips each way, the box in which the symbol's centre must lie and the symbol's longer side.
+struct DataMatrixCandidate {
+  cv::Rect part;
+  int shrink;
+  cv::Rect2d centreBox;
+  double side;
+};
+// The places of a grey image that show a Data Matrix's finder.
+std::vector<DataMatrixCandidate> dataMatrixCandidates(const cv::Mat& grey);
+// The Data Matrix codes libdmtx reads at those places, by the deadline (the codes found by then),
+// leaving out the places other codes found cover.
+std::vector<Code> readDataMatrix(const cv::Mat& grey,
+                                 const std::vector<DataMatrixCandidate>& candidates,
+                                 const std::vector<Code>& otherCodes, Deadline deadline);
 // True when two codes' outlines overlap.
 bool overlap(const Code& a, const Code& b);
 

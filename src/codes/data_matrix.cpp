@@ -12,6 +12,8 @@
 namespace ocuvex::codes {
 namespace {
 
+using Candidate = DataMatrixCandidate;
+
 // A part of the picture that holds no code can still keep libdmtx busy long: each part's search
 // has its own bound, besides the whole call's.
 constexpr auto kPartTime = std::chrono::milliseconds(250);
@@ -48,15 +50,6 @@ DmtxTime dmtxDeadline(Deadline deadline) {
       deadline - std::chrono::steady_clock::now());
   return dmtxTimeAdd(dmtxTimeNow(), std::max<long>(0, static_cast<long>(left.count())));
 }
-
-// A place where a Data Matrix may be: the part of the full picture libdmtx searches, how many
-// pixels it skips each way, and the box in which the symbol's centre must lie.
-struct Candidate {
-  cv::Rect part;
-  int shrink;
-  cv::Rect2d centreBox;
-  double side;  // the symbol's longer side, in pixels of the full picture
-};
 
 // A code libdmtx finds in a candidate's part, with its centre in the candidate's box, by the
 // deadline.
@@ -204,15 +197,21 @@ std::vector<Candidate> candidatesAt(const cv::Mat& grey, int level) {
       for (const cv::Point2f& far : {corner + a + b, farthest}) {
         const Side timingA = sideOf(dark, corner + a, far, centre);
         const Side timingB = sideOf(dark, corner + b, far, centre);
-        if (timingA.dark < 0.25 || timingA.dark > 0.75 || timingB.dark < 0.25 ||
-            timingB.dark > 0.75 || timingA.changes < 5 || timingB.changes < 5)
+        if (timingA.dark < 0.15 || timingA.dark >= 0.8 || timingB.dark < 0.15 ||
+            timingB.dark >= 0.8 || timingA.changes < 5 || timingB.changes < 5)
           continue;
         // The timing pattern's modules alternate: its changes count them. The modules are
-        // square, so both sides count the same size (the one seen best is taken, as a change
-        // missed makes the modules look larger).
+        // square, so both sides count about the same size (blur and slant miss some changes;
+        // the side seen best is taken, as a change missed makes the modules look larger).
         const double moduleA = cv::norm(far - corner - a) / (timingA.changes + 1);
         const double moduleB = cv::norm(far - corner - b) / (timingB.changes + 1);
-        if (std::max(moduleA, moduleB) > 1.6 * std::min(moduleA, moduleB)) continue;
+        if (std::max(moduleA, moduleB) > 2.5 * std::min(moduleA, moduleB)) continue;
+        // The quiet zone is a module wide at least: light most of a module out from the L too
+        // (not so inside another code, whose modules run on beside such an L).
+        const float out = -std::max(2.0f, 0.8f * static_cast<float>(std::min(moduleA, moduleB)));
+        if (sideOf(dark, corner, corner + a, centre, out).dark > 0.3 ||
+            sideOf(dark, corner, corner + b, centre, out).dark > 0.3)
+          continue;
         const double module = level * std::min(moduleA, moduleB);
         // The symbol's place takes in both guesses of its far corner.
         const std::vector<cv::Point2f> square = {corner, corner + a, far, corner + b,
@@ -250,9 +249,9 @@ bool sameSymbol(const Candidate& a, const Candidate& b) {
 
 }  // namespace
 
-std::vector<Code> readDataMatrix(const cv::Mat& grey, Deadline deadline) {
+std::vector<DataMatrixCandidate> dataMatrixCandidates(const cv::Mat& grey) {
   // The finder is looked for at reductions of 1, 3, 9 and 27, so that modules of 2 to 64 pixels
-  // are 1.5 to 6 pixels at one of them; libdmtx then searches only those places.
+  // are 1.5 to 6 pixels at one of them.
   std::vector<int> levels;
   for (int level = 1; std::min(grey.cols, grey.rows) / level >= 20 && level <= 27; level *= 3)
     levels.push_back(level);
@@ -266,12 +265,29 @@ std::vector<Code> readDataMatrix(const cv::Mat& grey, Deadline deadline) {
       if (std::none_of(candidates.begin(), candidates.end(),
                        [&](const Candidate& known) { return sameSymbol(known, c); }))
         candidates.push_back(c);
+  return candidates;
+}
 
-  // Candidates inside a larger one's place (a corner of its modules that looks like an L) are
-  // searched after it, and only where no code was found: mostly they are part of that symbol.
+std::vector<Code> readDataMatrix(const cv::Mat& grey, const std::vector<DataMatrixCandidate>& all,
+                                 const std::vector<Code>& otherCodes, Deadline deadline) {
   const auto centreOf = [](const cv::Rect2d& box) {
     return cv::Point2d(box.x + box.width / 2, box.y + box.height / 2);
   };
+  // True where a code already found covers a candidate's centre.
+  const auto taken = [&](const Candidate& c, const std::vector<Code>& codes) {
+    Code place;
+    const cv::Point2d centre = centreOf(c.centreBox);
+    place.corners = {centre.x, centre.y, centre.x, centre.y,
+                     centre.x, centre.y, centre.x, centre.y};
+    return std::any_of(codes.begin(), codes.end(),
+                       [&](const Code& code) { return overlap(code, place); });
+  };
+  // A QR code's or a barcode's modules can look like an L: no Data Matrix lies inside them.
+  std::vector<Candidate> candidates;
+  for (const Candidate& c : all)
+    if (!taken(c, otherCodes)) candidates.push_back(c);
+  // Candidates inside a larger one's place (a corner of its modules that looks like an L) are
+  // searched after it, and only where no code was found: mostly they are part of that symbol.
   std::vector<Candidate> outer, inner;
   for (const Candidate& c : candidates)
     (std::any_of(candidates.begin(), candidates.end(),
@@ -297,15 +313,7 @@ std::vector<Code> readDataMatrix(const cv::Mat& grey, Deadline deadline) {
   };
   search(outer);
   inner.erase(std::remove_if(inner.begin(), inner.end(),
-                             [&](const Candidate& c) {
-                               Code place;
-                               const cv::Point2d centre = centreOf(c.centreBox);
-                               place.corners = {centre.x, centre.y, centre.x, centre.y,
-                                                centre.x, centre.y, centre.x, centre.y};
-                               return std::any_of(
-                                   found.begin(), found.end(),
-                                   [&](const Code& code) { return overlap(code, place); });
-                             }),
+                             [&](const Candidate& c) { return taken(c, found); }),
               inner.end());
   search(inner);
   return found;

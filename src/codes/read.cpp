@@ -94,23 +94,24 @@ int enlargement(cv::Size size) {
   return std::clamp((kReadSide + side - 1) / side, 1, kMostTimes);
 }
 
-// Every code in a grey picture: ZBar's scans and the Data Matrix search run side by side on
-// OpenCV's threads. A code that several scans read (overlapping outlines, the same format; a
-// line across part of a code of no fixed length reads a shorter text) is given once: its text
-// as the first scan read it, its corners from the scan of the same text whose lines crossed it
-// most squarely.
+// Every code in a grey picture: ZBar's scans and the search for Data Matrix finders run side by
+// side on OpenCV's threads, then libdmtx decodes the finders no other code covers (a QR code's or
+// a barcode's modules can look like one), those on threads too. A code that several scans read
+// (overlapping outlines, the same format; a line across part of a code of no fixed length reads
+// a shorter text) is given once: its text as the first scan read it, its corners from the scan
+// of the same text whose lines crossed it most squarely.
 std::vector<Code> codesIn(const cv::Mat& grey, int32_t wanted, Deadline deadline) {
   const std::vector<ZbarScan> scans = zbarScans(wanted);
   const bool dataMatrix = (wanted & OCUVEX_CODE_DATA_MATRIX) != 0;
   const int jobs = static_cast<int>(scans.size()) + (dataMatrix ? 1 : 0);
-  std::vector<std::vector<Code>> read(jobs);
-  // The Data Matrix search first: it takes longest and its candidates spread over threads too.
+  std::vector<std::vector<Code>> read(scans.size());
+  std::vector<DataMatrixCandidate> candidates;
   cv::parallel_for_(cv::Range(0, jobs), [&](const cv::Range& range) {
     for (int i = range.start; i < range.end; ++i) {
-      if (dataMatrix && i == 0)
-        read[i] = readDataMatrix(grey, deadline);
+      if (i < static_cast<int>(scans.size()))
+        read[i] = readWithZbar(grey, scans[i]);
       else
-        read[i] = readWithZbar(grey, scans[i - (dataMatrix ? 1 : 0)]);
+        candidates = dataMatrixCandidates(grey);
     }
   });
   std::vector<Code> found;
@@ -124,6 +125,10 @@ std::vector<Code> codesIn(const cv::Mat& grey, int32_t wanted, Deadline deadline
       else if (code.data == known->data && code.skew < known->skew)
         known->corners = code.corners, known->skew = code.skew;
     }
+  if (dataMatrix) {
+    const std::vector<Code> matrices = readDataMatrix(grey, candidates, found, deadline);
+    found.insert(found.end(), matrices.begin(), matrices.end());
+  }
   return found;
 }
 
