@@ -18,6 +18,9 @@ OVERHEAD_TARGET = 0.5  # µs per call on a 1x1 image beyond its log lines
 THROUGHPUT_TARGET = 0.9  # export throughput ÷ bare throughput, every thread count and size
 PASS_TARGET = 1.3  # pass-through export ÷ memcpy of as many bytes, at 1920x1080
 SHAPE_TARGET = 1 / 3  # findShape, whole circle, one thread ÷ one cv::matchTemplate at one angle
+# readCodes at 1920x1080 (every format, Data Matrix too) against ZBar's own single scan of the
+# same picture, by OpenCV's thread count (the last part of the case's name).
+READ_TARGETS = {"default threads": 2.0, "one thread": 5.0}
 THREADS = re.compile(r"^threads/(?P<case>[^/]+)/(?P<size>[^/]+)/.*threads:(?P<n>\d+)$")
 PASS = re.compile(r"^passthrough/(?P<case>[^/]+)/(?P<bytes>\d+)$")
 
@@ -125,7 +128,7 @@ def main(path, out, quiet_path=None):
 
     lines = [f"| export | case | export µs | baseline µs | ratio | ≤ {RATIO_TARGET} at {LARGE} |",
              "|---|---|---:|---:|---:|---|"]
-    misses = []
+    misses, read_misses = [], []
     for (export, case, side) in sorted(pairs):
         if side != "export":
             continue
@@ -133,10 +136,13 @@ def main(path, out, quiet_path=None):
         base = pairs.get((export, case, "baseline"))
         ratio = mine / base if base else None
         target = "—"
-        if ratio is not None and case.startswith(LARGE):
-            target = verdict(ratio <= RATIO_TARGET)
-            if ratio > RATIO_TARGET:
-                misses.append(f"{export} {case}")
+        limit = READ_TARGETS.get(case.rsplit("/", 1)[-1]) if export == "readCodes" else RATIO_TARGET
+        # makeCode's rows are named by the code's size: each is held to the ratio target.
+        sized = case.startswith(LARGE) or export == "makeCode"
+        if ratio is not None and sized and limit is not None:
+            target = verdict(ratio <= limit) + (f" (≤ {limit})" if limit != RATIO_TARGET else "")
+            if ratio > limit:
+                (read_misses if export == "readCodes" else misses).append(f"{export} {case}")
         ratio_text = f"{ratio:.2f}" if ratio is not None else "—"
         base_text = f"{base:.1f}" if base else "—"
         lines.append(f"| {export} | {case} | {mine:.1f} | {base_text} | {ratio_text} | {target} |")
@@ -159,7 +165,8 @@ def main(path, out, quiet_path=None):
         lines.append(f"| pass-through at {LARGE} ≤ {PASS_TARGET} × memcpy | "
                      f"{len(pass_misses)} above: {', '.join(pass_misses) or 'none'} | "
                      f"{verdict(not pass_misses)} |")
-    lines.append(f"| every export at {LARGE} ≤ {RATIO_TARGET} × baseline | "
+    lines.append(f"| every export at {LARGE} (and makeCode) ≤ {RATIO_TARGET} × baseline (readCodes "
+                 f"apart) | "
                  f"{len(misses)} above: {', '.join(misses) or 'none'} | {verdict(not misses)} |")
     for case in sorted(c for (e, c, s) in pairs if e == "findShape" and s == "export"):
         mine, bare = pairs[("findShape", case, "export")], pairs.get(("findShape", case, "baseline"))
@@ -168,6 +175,11 @@ def main(path, out, quiet_path=None):
             lines.append(f"| findShape {case}, 0..360°, ≤ {SHAPE_TARGET:.2f} × one cv::matchTemplate "
                          f"(CCOEFF_NORMED) at one angle | {mine:.1f} / {bare:.1f} µs = {ratio:.2f} | "
                          f"{verdict(ratio <= SHAPE_TARGET)} |")
+    if any(e == "readCodes" for (e, c, s) in pairs):
+        lines.append(f"| readCodes at {LARGE} ≤ {READ_TARGETS['default threads']} × ZBar's scan with "
+                     f"OpenCV's default threads, ≤ {READ_TARGETS['one thread']} × with one thread | "
+                     f"{len(read_misses)} above: {', '.join(read_misses) or 'none'} | "
+                     f"{verdict(not read_misses)} |")
     for case in sorted(c for (e, c, s) in pairs if e == "undistort" and s == "export"):
         mine, bare = pairs[("undistort", case, "export")], times.get(f"reference/cv-undistort/{case}")
         if bare and case.startswith(LARGE):

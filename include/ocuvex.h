@@ -2050,22 +2050,25 @@ OCUVEX_API int32_t OCUVEX_CALL measureBlobs(ImageHandle* handle, int32_t* width,
  *   corners (out, 8 x capacity doubles): code i's four corners x0 y0 x1 y1 x2 y2 x3 y3 at
  *     corners + 8 * i. For QR and Data Matrix the corners of the symbol clockwise from its top
  *     left as the code stands upright (so the first is the top-left corner however the code is
- *     turned); for a one-dimensional code the bounding box of the scan lines that read it,
- *     clockwise from its top left.
+ *     turned); for a one-dimensional code the smallest turned rectangle around its bars (first
+ *     bar to last, their full height as far as read), clockwise from the top left of the code
+ *     as it reads, so that an outline through the four covers the code.
  *   count (out): codes found (may exceed capacity).
  * Order: 2-D codes before one-dimensional ones, then by the first corner, top to bottom (y0), then
- * left to right (x0). Codes are read dark on light; a picture whose longer side is under 512
- * pixels is read enlarged (each pixel repeated up to 4 times each way), so that modules of one
- * pixel are read. Code 128, Code 39, Code 93, Interleaved 2 of 5, Codabar and DataBar are also
- * scanned with the picture turned by 22.5, 45 and 67.5 degrees, so that they are read at any
- * angle. The Data Matrix search stops after 2 seconds (the codes found by then are given), so a
- * large, busy picture never holds the caller for long: leave OCUVEX_CODE_DATA_MATRIX out of formats
- * where none is expected.
+ * left to right (x0). Codes are read dark on light. A picture is read at its own size first;
+ * only when nothing was found and its longer side is under 512 pixels is it read again enlarged
+ * (each pixel repeated up to 4 times each way), so that modules of one pixel are read. The
+ * one-dimensional formats are also scanned with the picture turned by 22.5, 45 and 67.5 degrees,
+ * so that they are read and measured at any angle. One code is given once however many scans
+ * read it (reads of one format whose outlines overlap); codes at different places are each given,
+ * copies of one code too. Data Matrix codes are searched only where their finder (the solid L
+ * and the timing pattern opposite) shows; the scans and the candidates run on OpenCV's threads.
+ * The Data Matrix search stops 2 seconds after the call began (the codes found by then are
+ * given), so a large, busy picture never holds the caller for long.
  * A UPC-A code (an EAN-13 code whose first digit is 0) is given as EAN_13 with 13 digits when
  * EAN_13 is asked for (as with 0), as UPC_A with 12 digits only when UPC_A is asked for without
  * EAN_13. UPC-E codes are given with their 8 digits; DataBar Expanded data as its element string
- * (no parentheses). Two one-dimensional codes of the same format and data in one picture are one
- * result (ZBar merges them), its box around both.
+ * (no parentheses).
  * Logs the view line.
  * Returns, in the order checked:
  *   2   a null pointer (count; texts, kinds or corners with a capacity above 0)

@@ -1,9 +1,13 @@
-// Reading codes against the same decoders called directly: a 1920x1080 grey picture (the
-// photograph enlarged) with one QR code on it, and with ten codes of four formats. The baseline
-// scans the same grey buffer with ZBar's C interface (every format it reads enabled, every line
-// and column scanned, as the library asks it) and runs libdmtx's decode loop over it with the
-// same time bound, then puts the results in the library's order into a host's arrays.
+// Reading codes against ZBar called directly, and making codes against their encoders. The
+// reading scene: a textured 1920x1080 grey picture (the photograph enlarged, a fine grain laid
+// over it) with one QR code on it, and with ten codes of four formats; every format looked for,
+// Data Matrix too. The baseline is ZBar's own single scan of the same grey buffer (every format
+// it reads enabled, every line and column scanned), its results put in the library's order into
+// a host's arrays. Each is measured with OpenCV's default threads and with one thread, in the
+// same run. The making pairs: libqrencode's or libdmtx's encoding, the module grid with its
+// quiet zone, and its nearest-exact resize into a fresh image.
 #include <dmtx.h>
+#include <qrencode.h>
 #include <zbar.h>
 
 #include <algorithm>
@@ -20,8 +24,7 @@ namespace {
 
 constexpr int kCapacity = 32;
 constexpr int kSlotBytes = 512;
-constexpr long kDataMatrixMilliseconds = 2000;  // the library's bound of a Data Matrix search
-constexpr int32_t kAllFormats = 4095;           // the twelve format bits
+constexpr int32_t kAllFormats = 4095;  // the twelve format bits
 
 struct Results {
   std::vector<char> texts = std::vector<char>(kCapacity * kSlotBytes);
@@ -38,12 +41,19 @@ struct Placed {
 };
 
 // One code of each written format or several, each with its own quiet zone, laid on the
-// photograph enlarged to 1920x1080.
+// photograph enlarged to 1920x1080 with a grain of some four pixels over it (edges everywhere,
+// as on a machined or printed surface).
 cv::Mat scene(const std::vector<Placed>& codes) {
   cv::Mat photo =
       cv::imread(std::string(OCUVEX_TEST_DATA) + "/io/fruits.jpg", cv::IMREAD_GRAYSCALE);
-  cv::Mat grey;
+  cv::Mat grey, grain(270, 480, CV_32F), fine, mixed;
   cv::resize(photo, grey, cv::Size(1920, 1080), 0, 0, cv::INTER_LINEAR);
+  cv::RNG rng(4711);
+  rng.fill(grain, cv::RNG::UNIFORM, -40, 40);
+  cv::resize(grain, fine, grey.size(), 0, 0, cv::INTER_CUBIC);
+  grey.convertTo(mixed, CV_32F);
+  mixed += fine;
+  mixed.convertTo(grey, CV_8U);
   for (const Placed& p : codes) {
     host::Image code;
     if (makeCode(HOST_REF(code), p.format, p.text, p.moduleSize, p.quietZone) != 0) return {};
@@ -134,39 +144,9 @@ void scanWithZbar(zbar::zbar_image_scanner_t* scanner, const cv::Mat& grey,
   zbar_image_destroy(image);
 }
 
-// libdmtx's decode loop over the whole picture, within the time bound.
-void scanWithDmtx(const cv::Mat& grey, std::vector<Found>& found) {
-  DmtxImage* image = dmtxImageCreate(grey.data, grey.cols, grey.rows, DmtxPack8bppK);
-  DmtxDecode* decode = dmtxDecodeCreate(image, 1);
-  DmtxTime deadline = dmtxTimeAdd(dmtxTimeNow(), kDataMatrixMilliseconds);
-  while (DmtxRegion* region = dmtxRegionFindNext(decode, &deadline)) {
-    if (DmtxMessage* message = dmtxDecodeMatrixRegion(decode, region, DmtxUndefined)) {
-      Found f{OCUVEX_CODE_DATA_MATRIX,
-              std::string(reinterpret_cast<const char*>(message->output),
-                          static_cast<size_t>(message->outputIdx)),
-              {}};
-      const double square[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-      for (int i = 0; i < 4; ++i) {
-        DmtxVector2 p{square[i][0], square[i][1]};
-        dmtxMatrix3VMultiplyBy(&p, region->fit2raw);
-        f.corners[2 * i] = p.X;
-        f.corners[2 * i + 1] = grey.rows - 1 - p.Y;
-      }
-      found.push_back(std::move(f));
-      dmtxMessageDestroy(&message);
-    }
-    dmtxRegionDestroy(&region);
-  }
-  dmtxDecodeDestroy(&decode);
-  dmtxImageDestroy(&image);
-}
-
-// Both decoders on the same grey buffer, the results in the library's order in the host's
-// arrays.
-void bareRead(zbar::zbar_image_scanner_t* scanner, const cv::Mat& grey, bool dataMatrix,
-              Results& out) {
+// ZBar's results in the library's order in the host's arrays.
+void bareRead(zbar::zbar_image_scanner_t* scanner, const cv::Mat& grey, Results& out) {
   std::vector<Found> found;
-  if (dataMatrix) scanWithDmtx(grey, found);
   scanWithZbar(scanner, grey, found);
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
     const bool a1 = a.kind > OCUVEX_CODE_DATA_MATRIX, b1 = b.kind > OCUVEX_CODE_DATA_MATRIX;
@@ -184,17 +164,30 @@ void bareRead(zbar::zbar_image_scanner_t* scanner, const cv::Mat& grey, bool dat
   }
 }
 
-// Every format looked for, or all but Data Matrix: ZBar's part alone, without libdmtx's search.
-void registerScene(const char* name, const std::vector<Placed>& codes, bool dataMatrix) {
+// OpenCV's thread count for one benchmark: 1, or its default (0), put back afterwards. Where
+// the library has its own OpenCV (the Windows DLLs), the run's count applies to both.
+class Threads {
+ public:
+  explicit Threads(int count) : before_(cv::getNumThreads()) {
+    if (count > 0) cv::setNumThreads(count);
+  }
+  ~Threads() { cv::setNumThreads(before_); }
+
+ private:
+  int before_;
+};
+
+// Every format looked for, Data Matrix included, with OpenCV's default threads or one.
+void registerScene(const char* name, const std::vector<Placed>& codes, int threads) {
   const std::string suffix =
-      std::string("/1920x1080/") + name + (dataMatrix ? "/all formats" : "/all but Data Matrix");
-  const int32_t formats = dataMatrix ? 0 : kAllFormats & ~OCUVEX_CODE_DATA_MATRIX;
+      std::string("/1920x1080/") + name + (threads == 1 ? "/one thread" : "/default threads");
   benchmark::RegisterBenchmark(("readCodes/export" + suffix).c_str(),
-                               [codes, formats](benchmark::State& state) {
+                               [codes, threads](benchmark::State& state) {
+                                 const Threads count(threads);
                                  host::Image image = host::Image::of(scene(codes));
                                  Results r;
                                  for (auto _ : state)
-                                   readCodes(HOST_REF(image), formats, kCapacity, kSlotBytes,
+                                   readCodes(HOST_REF(image), 0, kCapacity, kSlotBytes,
                                              r.texts.data(), r.kinds.data(), r.corners.data(),
                                              &r.count);
                                  state.counters["codes"] = r.count;
@@ -203,8 +196,9 @@ void registerScene(const char* name, const std::vector<Placed>& codes, bool data
       ->UseRealTime();
   benchmark::RegisterBenchmark(
       ("readCodes/baseline" + suffix).c_str(),
-      [codes, dataMatrix](benchmark::State& state) {
+      [codes, threads](benchmark::State& state) {
         using namespace zbar;
+        const Threads count(threads);
         const cv::Mat grey = scene(codes);
         zbar_image_scanner_t* scanner = zbar_image_scanner_create();
         zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
@@ -213,7 +207,7 @@ void registerScene(const char* name, const std::vector<Placed>& codes, bool data
         zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_X_DENSITY, 1);
         zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_Y_DENSITY, 1);
         Results r;
-        for (auto _ : state) bareRead(scanner, grey, dataMatrix, r);
+        for (auto _ : state) bareRead(scanner, grey, r);
         state.counters["codes"] = r.count;
         zbar_image_scanner_destroy(scanner);
       })
@@ -221,11 +215,97 @@ void registerScene(const char* name, const std::vector<Placed>& codes, bool data
       ->UseRealTime();
 }
 
+// The module grid of a code (1 dark) framed by its quiet zone, 0 dark and 255 light, resized
+// nearest-exact into a fresh image: what makeCode does after its encoder.
+cv::Mat framedAndScaled(const cv::Mat& modules, int moduleSize, int quietZone) {
+  cv::Mat framed(modules.rows + 2 * quietZone, modules.cols + 2 * quietZone, CV_8UC1,
+                 cv::Scalar(255));
+  framed(cv::Rect(quietZone, quietZone, modules.cols, modules.rows)).setTo(0, modules);
+  cv::Mat out;
+  cv::resize(framed, out, cv::Size(), moduleSize, moduleSize, cv::INTER_NEAREST_EXACT);
+  return out;
+}
+
+cv::Mat qrGrid(const char* text) {
+  QRcode* code = QRcode_encodeString(text, 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+  cv::Mat modules(code->width, code->width, CV_8UC1);
+  for (int r = 0; r < code->width; ++r)
+    for (int c = 0; c < code->width; ++c)
+      modules.at<uint8_t>(r, c) = code->data[r * code->width + c] & 1;
+  QRcode_free(code);
+  return modules;
+}
+
+cv::Mat dataMatrixGrid(const char* text) {
+  DmtxEncode* encode = dmtxEncodeCreate();
+  dmtxEncodeSetProp(encode, DmtxPropPixelPacking, DmtxPack8bppK);
+  dmtxEncodeSetProp(encode, DmtxPropModuleSize, 1);
+  dmtxEncodeSetProp(encode, DmtxPropMarginSize, 0);
+  dmtxEncodeSetProp(encode, DmtxPropSizeRequest, DmtxSymbolSquareAuto);
+  std::string bytes(text);
+  dmtxEncodeDataMatrix(encode, static_cast<int>(bytes.size()),
+                       reinterpret_cast<unsigned char*>(bytes.data()));
+  const int width = dmtxImageGetProp(encode->image, DmtxPropWidth);
+  const int height = dmtxImageGetProp(encode->image, DmtxPropHeight);
+  cv::Mat modules(height, width, CV_8UC1);
+  for (int r = 0; r < height; ++r)
+    for (int c = 0; c < width; ++c) {
+      int value = 0;
+      dmtxImageGetPixelValue(encode->image, c, height - 1 - r, 0, &value);
+      modules.at<uint8_t>(r, c) = value < 128 ? 1 : 0;
+    }
+  dmtxEncodeDestroy(&encode);
+  return modules;
+}
+
+// A text of `length` characters: `start`, then letters from `first` on in turn.
+std::string filled(std::string text, size_t length, char first) {
+  while (text.size() < length) text += static_cast<char>(first + text.size() % 26);
+  return text;
+}
+
+// A QR code of version 13 (69 modules, 77 with its quiet zone) with modules of 12 pixels:
+// 924 x 924; a Data Matrix of 44 x 44 modules with modules of 16 pixels: 736 x 736.
+struct Made {
+  const char* name;
+  int32_t format;
+  std::string text;
+  int32_t moduleSize, quietZone;
+};
+const Made kMade[] = {
+    {"924x924/QR", OCUVEX_CODE_QR,
+     filled("https://ocuvex.example/part/7731?lot=2026-12&serial=0042-7731-0001", 288, 'a'), 12, 4},
+    {"736x736/Data Matrix", OCUVEX_CODE_DATA_MATRIX,
+     filled("PCB 7731 REV C LOT 2026-12 SERIAL 0042-7731-0001", 126, 'A'), 16, 1},
+};
+
+void registerMade(const Made& m) {
+  benchmark::RegisterBenchmark(
+      (std::string("makeCode/export/") + m.name).c_str(), [m](benchmark::State& state) {
+        host::Image image;
+        for (auto _ : state)
+          makeCode(HOST_REF(image), m.format, m.text.c_str(), m.moduleSize, m.quietZone);
+        state.counters["side"] = image.width;
+      });
+  benchmark::RegisterBenchmark(
+      (std::string("makeCode/baseline/") + m.name).c_str(), [m](benchmark::State& state) {
+        cv::Mat out;
+        for (auto _ : state) {
+          const cv::Mat grid =
+              m.format == OCUVEX_CODE_QR ? qrGrid(m.text.c_str()) : dataMatrixGrid(m.text.c_str());
+          out = framedAndScaled(grid, m.moduleSize, m.quietZone);
+          benchmark::DoNotOptimize(out.data);
+        }
+        state.counters["side"] = out.cols;
+      });
+}
+
 const bool registered = [] {
-  for (bool dataMatrix : {true, false}) {
-    registerScene("1 code", kOne, dataMatrix);
-    registerScene("10 codes", kTen, dataMatrix);
+  for (int threads : {0, 1}) {
+    registerScene("1 code", kOne, threads);
+    registerScene("10 codes", kTen, threads);
   }
+  for (const Made& m : kMade) registerMade(m);
   return true;
 }();
 

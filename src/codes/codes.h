@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <opencv2/core.hpp>
 #include <optional>
@@ -27,15 +28,43 @@ struct Code {
   std::string data;
   int32_t kind = 0;
   std::array<double, 8> corners{};
+  // How far a one-dimensional code's bars lean from square across the lines that measured its
+  // corners (0 upright to them; infinite where they could not be measured): of the scans that
+  // read a code, the one with the lines most nearly across it gives its corners.
+  double skew = 0;
 };
 
-// QR and the one-dimensional formats among `formats`, read by ZBar from a grey image.
-std::vector<Code> readWithZbar(const cv::Mat& grey, int32_t formats);
-// Data Matrix codes, read by libdmtx from a grey image within a bounded time.
-std::vector<Code> readDataMatrix(const cv::Mat& grey);
-// A code's corners moved outwards from its centre by `factor`, to whole pixels: the outline that
-// takes in its finder's outer edge (or a barcode's bar ends).
-std::vector<cv::Point> outlineOf(const Code& code, double factor);
+// One of the scans by ZBar that together read QR and the one-dimensional formats: the picture
+// turned by `angle` degrees (0: as it is), its rows, its columns or both.
+struct ZbarScan {
+  int32_t formats;
+  double angle;
+  bool rows, columns;
+};
+// The scans that read the formats among `formats` (none without QR or a 1-D format).
+std::vector<ZbarScan> zbarScans(int32_t formats);
+// The codes one scan reads from a grey image.
+std::vector<Code> readWithZbar(const cv::Mat& grey, const ZbarScan& scan);
+
+// The time by which a search stops, from a steady clock.
+using Deadline = std::chrono::steady_clock::time_point;
+// A place where a Data Matrix may be: the part of the picture libdmtx searches, how many pixels
+// it skips each way, the box in which the symbol's centre must lie and the symbol's longer side.
+struct DataMatrixCandidate {
+  cv::Rect part;
+  int shrink;
+  cv::Rect2d centreBox;
+  double side;
+};
+// The places of a grey image that show a Data Matrix's finder.
+std::vector<DataMatrixCandidate> dataMatrixCandidates(const cv::Mat& grey);
+// The Data Matrix codes libdmtx reads at those places, by the deadline (the codes found by then),
+// leaving out the places other codes found cover.
+std::vector<Code> readDataMatrix(const cv::Mat& grey,
+                                 const std::vector<DataMatrixCandidate>& candidates,
+                                 const std::vector<Code>& otherCodes, Deadline deadline);
+// True when two codes' outlines overlap.
+bool overlap(const Code& a, const Code& b);
 
 // The modules of a 2-D code, one byte each (1 dark, 0 light), rows x columns; nothing when the
 // text does not fit the format.

@@ -2,6 +2,7 @@
 // modules on white with a quiet zone around them.
 #include <cstring>
 #include <limits>
+#include <opencv2/imgproc.hpp>
 
 #include "codes/codes.h"
 #include "frame/frame.h"
@@ -63,14 +64,11 @@ int32_t makeCode(ImageHandle* handle, int32_t* width, int32_t* height, PixelType
     const int64_t cols = int64_t{framed.cols} * moduleSize;
     if (rows > std::numeric_limits<int32_t>::max() || cols > std::numeric_limits<int32_t>::max())
       return int32_t{kBadSizeOrMemory};
-    return computeResult(image, static_cast<int>(rows), static_cast<int>(cols), CV_8UC1,
-                         [&](cv::Mat& out) {
-                           for (int r = 0; r < out.rows; ++r) {
-                             const uint8_t* modules = framed.ptr(r / moduleSize);
-                             uint8_t* line = out.ptr(r);
-                             for (int c = 0; c < out.cols; ++c) line[c] = modules[c / moduleSize];
-                           }
-                         });
+    // Each module repeated moduleSize times each way: the nearest-exact resize of the module grid
+    // by a whole factor gives exactly those pixels, at the speed of a copy.
+    return computeResult(
+        image, static_cast<int>(rows), static_cast<int>(cols), CV_8UC1,
+        [&](cv::Mat& out) { cv::resize(framed, out, out.size(), 0, 0, cv::INTER_NEAREST_EXACT); });
   });
 }
 

@@ -1,7 +1,9 @@
 // Reading codes: every barcode and 2-D code of an image, by ZBar (QR and the one-dimensional
 // formats) and libdmtx (Data Matrix), in the library's order.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "codes/codes.h"
@@ -80,22 +82,54 @@ size_t utf8Fit(const std::string& text, size_t bytes) {
 
 namespace {
 
-// The decoders need two or three pixels per module: a small image (a code written with modules of
-// one pixel, a cut-out) is read with each pixel repeated, up to 4 times each way, until its longer
-// side reaches 512 pixels.
+// The whole call stops searching for Data Matrix codes after this, keeping those found.
+constexpr auto kSearchTime = std::chrono::milliseconds(2000);
+
+// The decoders need two or three pixels per module: a small image in which nothing was found (a
+// code written with modules of one pixel) is read again with each pixel repeated, up to 4 times
+// each way, until its longer side reaches 512 pixels.
 int enlargement(cv::Size size) {
   constexpr int kReadSide = 512, kMostTimes = 4;
   const int side = std::max(size.width, size.height);
   return std::clamp((kReadSide + side - 1) / side, 1, kMostTimes);
 }
 
-// The picture with the codes found so far painted over in white, a little beyond their corners:
-// libdmtx spends long on the straight edges of bars and finder patterns, which hold no Data Matrix.
-cv::Mat withoutCodes(const cv::Mat& grey, const std::vector<Code>& found) {
-  if (found.empty()) return grey;
-  cv::Mat painted = grey.clone();
-  for (const Code& code : found) cv::fillConvexPoly(painted, outlineOf(code, 1.1), cv::Scalar(255));
-  return painted;
+// Every code in a grey picture: ZBar's scans and the search for Data Matrix finders run side by
+// side on OpenCV's threads, then libdmtx decodes the finders no other code covers (a QR code's or
+// a barcode's modules can look like one), those on threads too. A code that several scans read
+// (overlapping outlines, the same format; a line across part of a code of no fixed length reads
+// a shorter text) is given once: its text as the first scan read it, its corners from the scan
+// of the same text whose lines crossed it most squarely.
+std::vector<Code> codesIn(const cv::Mat& grey, int32_t wanted, Deadline deadline) {
+  const std::vector<ZbarScan> scans = zbarScans(wanted);
+  const bool dataMatrix = (wanted & OCUVEX_CODE_DATA_MATRIX) != 0;
+  const int jobs = static_cast<int>(scans.size()) + (dataMatrix ? 1 : 0);
+  std::vector<std::vector<Code>> read(scans.size());
+  std::vector<DataMatrixCandidate> candidates;
+  cv::parallel_for_(cv::Range(0, jobs), [&](const cv::Range& range) {
+    for (int i = range.start; i < range.end; ++i) {
+      if (i < static_cast<int>(scans.size()))
+        read[i] = readWithZbar(grey, scans[i]);
+      else
+        candidates = dataMatrixCandidates(grey);
+    }
+  });
+  std::vector<Code> found;
+  for (const std::vector<Code>& job : read)
+    for (const Code& code : job) {
+      const auto known = std::find_if(found.begin(), found.end(), [&](const Code& other) {
+        return other.kind == code.kind && overlap(other, code);
+      });
+      if (known == found.end())
+        found.push_back(code);
+      else if (code.data == known->data && code.skew < known->skew)
+        known->corners = code.corners, known->skew = code.skew;
+    }
+  if (dataMatrix) {
+    const std::vector<Code> matrices = readDataMatrix(grey, candidates, found, deadline);
+    found.insert(found.end(), matrices.begin(), matrices.end());
+  }
+  return found;
 }
 
 // 2-D codes first, then top to bottom and left to right by the first corner.
@@ -125,18 +159,19 @@ int32_t readCodes(ImageHandle* handle, int32_t* width, int32_t* height, PixelTyp
       return int32_t{kBadParameter};
 
     const int32_t wanted = formats == 0 ? kAllFormats : formats;
+    const Deadline deadline = std::chrono::steady_clock::now() + kSearchTime;
     cv::Mat grey = view;
     if (view.channels() == 3) cv::cvtColor(view, grey, cv::COLOR_BGR2GRAY);
+    // The picture at its own size first: a cut-out reads as the whole picture did.
+    std::vector<Code> found = codesIn(grey, wanted, deadline);
     const int scale = enlargement(grey.size());
-    if (scale > 1) cv::resize(grey, grey, cv::Size(), scale, scale, cv::INTER_NEAREST);
-    std::vector<Code> found = readWithZbar(grey, wanted);
-    if (wanted & OCUVEX_CODE_DATA_MATRIX) {
-      const std::vector<Code> matrices = readDataMatrix(withoutCodes(grey, found));
-      found.insert(found.end(), matrices.begin(), matrices.end());
-    }
-    if (scale > 1)
+    if (found.empty() && scale > 1) {
+      cv::Mat larger;
+      cv::resize(grey, larger, cv::Size(), scale, scale, cv::INTER_NEAREST);
+      found = codesIn(larger, wanted, deadline);
       for (Code& code : found)
         for (double& xy : code.corners) xy = (xy - (scale - 1) / 2.0) / scale;
+    }
     std::stable_sort(found.begin(), found.end(), readFirst);
 
     const size_t slot = static_cast<size_t>(slotBytes);

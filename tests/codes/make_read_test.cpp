@@ -101,23 +101,11 @@ TEST_P(CodesRoundTrip, ReadsBackTheTextWhereTheSymbolIs) {
   const auto& k = r.codes[0].corners;
   const double left = q - 0.5, top = q - 0.5, right = q + symbol.width - 0.5,
                bottom = q + symbol.height - 0.5;
-  if (codes_test::twoDimensional(c.format)) {
-    // The symbol's corners, clockwise from its top left.
-    const double expected[8] = {left, top, right, top, right, bottom, left, bottom};
-    for (int i = 0; i < 8; ++i) EXPECT_NEAR(k[i], expected[i], 0.5 * module + 1) << i;
-  } else {
-    // The box of the scan lines: within the bars, clockwise from its top left.
-    EXPECT_GE(k[0], left - module);
-    EXPECT_GE(k[1], top - 1);
-    EXPECT_LE(k[4], right + module);
-    EXPECT_LE(k[5], bottom + 1);
-    EXPECT_LT(k[0], k[4]);
-    EXPECT_LT(k[1], k[5]);
-    EXPECT_EQ(k[2], k[4]);
-    EXPECT_EQ(k[3], k[1]);
-    EXPECT_EQ(k[6], k[0]);
-    EXPECT_EQ(k[7], k[5]);
-  }
+  // The symbol's corners, clockwise from its top left: a 2-D code's finder corners, the
+  // rectangle around a 1-D code's bars (first bar to last, their full height).
+  const double expected[8] = {left, top, right, top, right, bottom, left, bottom};
+  const double tolerance = codes_test::twoDimensional(c.format) ? 0.5 * module + 1 : 1;
+  for (int i = 0; i < 8; ++i) EXPECT_NEAR(k[i], expected[i], tolerance) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormatAtSeveralModuleSizes, CodesRoundTrip,
@@ -329,26 +317,15 @@ TEST_P(CodesCamera, ReadsTheCodeOnTheColourPhotograph) {
                                [&](const codes_test::Found& f) { return f.kind == c.format; });
   ASSERT_NE(it, r.codes.end()) << "not read";
   EXPECT_EQ(it->text, cameraText(c.format));
-  if (codes_test::twoDimensional(c.format)) {
-    // The first corner is the symbol's top left however it is turned.
-    for (int i = 0; i < 4; ++i) {
-      EXPECT_NEAR(it->corners[2 * i], symbol[i].x, c.module + 1.5) << "corner " << i;
-      EXPECT_NEAR(it->corners[2 * i + 1], symbol[i].y, c.module + 1.5) << "corner " << i;
-    }
-  } else {
-    // The box of the scan lines lies within the symbol's bounding box.
-    double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
-    for (const cv::Point2d& p : symbol) {
-      left = std::min(left, p.x);
-      right = std::max(right, p.x);
-      top = std::min(top, p.y);
-      bottom = std::max(bottom, p.y);
-    }
-    const double slack = 2 * c.module + 2;
-    EXPECT_GE(it->corners[0], left - slack);
-    EXPECT_GE(it->corners[1], top - slack);
-    EXPECT_LE(it->corners[4], right + slack);
-    EXPECT_LE(it->corners[5], bottom + slack);
+  // The first corner is the symbol's top left however it is turned: a 2-D code's finder
+  // corners, the smallest turned rectangle around a 1-D code's bars (which a slant makes a
+  // trapezoid: the rectangle takes in its longer side).
+  const double slack = codes_test::twoDimensional(c.format)
+                           ? c.module + 1.5
+                           : 2 * c.module + 2 + c.tilt * cv::norm(symbol[2] - symbol[3]);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(it->corners[2 * i], symbol[i].x, slack) << "corner " << i;
+    EXPECT_NEAR(it->corners[2 * i + 1], symbol[i].y, slack) << "corner " << i;
   }
   // The grey picture reads the same.
   cv::Mat grey;
