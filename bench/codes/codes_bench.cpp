@@ -191,6 +191,7 @@ void registerScene(const char* name, const std::vector<Placed>& codes, bool data
   const int32_t formats = dataMatrix ? 0 : kAllFormats & ~OCUVEX_CODE_DATA_MATRIX;
   benchmark::RegisterBenchmark(("readCodes/export" + suffix).c_str(),
                                [codes, formats](benchmark::State& state) {
+                                 bench::clearVectorState();
                                  host::Image image = host::Image::of(scene(codes));
                                  Results r;
                                  for (auto _ : state)
@@ -204,6 +205,7 @@ void registerScene(const char* name, const std::vector<Placed>& codes, bool data
   benchmark::RegisterBenchmark(
       ("readCodes/baseline" + suffix).c_str(),
       [codes, dataMatrix](benchmark::State& state) {
+        bench::clearVectorState();
         using namespace zbar;
         const cv::Mat grey = scene(codes);
         zbar_image_scanner_t* scanner = zbar_image_scanner_create();

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                                               OCUVEX_INTER_CUBIC,
                                               true,
                                               {"e6e8f48400f79876", "e6e8f48400f79876"}}),
-                       ::testing::Range(1, 7)),
+                       ::testing::Range(1, 9)),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + "_" +
              std::to_string(std::get<1>(info.param));
