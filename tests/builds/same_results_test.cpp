@@ -56,13 +56,13 @@ std::string digest(const host::Image& image) {
 // whose OpenCV (Debian's i386 package) is built without SSE and computes its floating-point steps
 // in x87 arithmetic.
 struct Digests {
-  const char* x64;
-  const char* i386;
+  const char* x86_64;
+  const char* linux32;
   const char* here() const {
 #if defined(__i386__) && !defined(_WIN32)
-    return i386;
+    return linux32;
 #else
-    return x64;
+    return x86_64;
 #endif
   }
 };
