@@ -66,8 +66,8 @@ def main(folder, out, *platforms):
            for name in ("one-thread", "canny-default", "canny-8") for p in platforms}
     count = processes(folder, "one-thread", platforms[0])
     samples = ("median of 3 repetitions" if count == 1 else
-               f"median over {count} processes of each one's median of 3 repetitions, the "
-               "platforms' processes taking turns")
+               f"median of {count} samples, each from a process of its own, the platforms' "
+               "processes taking turns")
     linux = run[("one-thread", "linux")]
     lines = ["# The Windows bench", "",
              "Written by scripts/bench-windows: the bench program of bench/ built for Linux and, "
