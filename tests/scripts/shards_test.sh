@@ -40,12 +40,15 @@ done > "$work/program[1]_tests.cmake"
 
 cd "$work"
 status=0
-OCUVEX_TEST_SHARDS=$work/shards OCUVEX_TEST_SHARD_COUNT=1 bash "$root/scripts/shard-run" \
+# The run's own choice of tests that run alone (scripts/test sets one) is not this test's.
+env -u OCUVEX_TEST_SHARDS_ALONE OCUVEX_TEST_SHARDS=$work/shards OCUVEX_TEST_SHARD_COUNT=1 \
+  bash "$root/scripts/shard-run" \
   "$work/program" --gtest_filter=Values/Check.Holds/0 --gtest_also_run_disabled_tests \
   > "$work/out" 2>&1 || status=$?
 [ "$status" -ne 0 ] || fail "the failed test passed"
 grep -q "value 3 is not 4" "$work/out" || fail "the test's own lines are missing: $(cat "$work/out")"
 ! grep -q "SKIPPED" "$work/out" || fail "the failed test's part ran into the shard's summary: $(cat "$work/out")"
-grep -q -- "-Values/FirstInItsOwnProcess.Holds/0" "$work/shard-filters" \
+excluded=$(sed -n 's/.*--gtest_filter=\*-\([^ ]*\).*/\1/p' "$work/shard-filters" | tr ':' '\n')
+grep -qxF "Values/FirstInItsOwnProcess.Holds/0" <<< "$excluded" \
   || fail "the shard ran the test that must run alone: $(cat "$work/shard-filters")"
 echo "a failed parameterised test fails with its own lines only; ...InItsOwnProcess runs alone"
