@@ -7,8 +7,10 @@ checks the Windows targets against it.
 RUNS_FOLDER holds NAME-PLATFORM.json for NAME one-thread, canny-default, canny-8 and (Windows
 only) threads, and load.txt (the load average at the start of each run).
 """
+import glob
 import json
 import os
+import statistics
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -20,15 +22,24 @@ CANNY = ("canny", "1920x1080/type0")
 NOTES = "## Where a target is not met"
 
 
-def pairs(path):
-    out = {}
-    if not os.path.exists(path):
-        return out
-    for name, micro in table.medians(path).items():
-        match = table.PAIR.match(name)
-        if match:
-            out[(match["export"], match["case"], match["side"])] = micro
-    return out
+def pairs(folder, name, platform):
+    """The pairs' µs of a run: NAME-PLATFORM.json, or the median over the processes of a run taken
+    in several (NAME.1-PLATFORM.json, NAME.2-PLATFORM.json, ...)."""
+    paths = [os.path.join(folder, f"{name}-{platform}.json")]
+    if not os.path.exists(paths[0]):
+        paths = sorted(glob.glob(os.path.join(folder, f"{name}.*-{platform}.json")))
+    samples = {}
+    for path in paths:
+        for run_name, micro in table.medians(path).items():
+            match = table.PAIR.match(run_name)
+            if match:
+                samples.setdefault((match["export"], match["case"], match["side"]), []).append(micro)
+    return {key: statistics.median(values) for key, values in samples.items()}
+
+
+def processes(folder, name, platform):
+    """How many processes a run was taken in."""
+    return len(glob.glob(os.path.join(folder, f"{name}.*-{platform}.json"))) or 1
 
 
 def context(path, key):
@@ -51,14 +62,18 @@ def one_host_thread(path):
 
 def main(folder, out, *platforms):
     arches = [p for p in platforms if p != "linux"]
-    run = {(name, p): pairs(os.path.join(folder, f"{name}-{p}.json"))
+    run = {(name, p): pairs(folder, name, p)
            for name in ("one-thread", "canny-default", "canny-8") for p in platforms}
+    count = processes(folder, "one-thread", platforms[0])
+    samples = ("median of 3 repetitions" if count == 1 else
+               f"median of {count} samples, each from a process of its own, the platforms' "
+               "processes taking turns")
     linux = run[("one-thread", "linux")]
     lines = ["# The Windows bench", "",
              "Written by scripts/bench-windows: the bench program of bench/ built for Linux and, "
              "with MinGW-w64, for 32-bit and 64-bit Windows, all run in one run on this machine "
              "(Windows under Wine).", "",
-             "Each row: the export's µs (median of 3 repetitions) with one OpenCV thread, Linux and "
+             f"Each row: the export's µs ({samples}) with one OpenCV thread, Linux and "
              "Wine, the Windows ratio to the Linux row, and in brackets the bare OpenCV calls of the "
              "same row in the same process (the Windows program's own OpenCV on the Windows heap). "
              f"Target: every Windows row ≤ {ROW_TARGET} × its Linux row.", "",

@@ -8,8 +8,9 @@
 # that output and succeeds when it passed or was skipped there. Fails (the runner then runs the
 # test alone, and that run decides) for anything else, and for a test that did not pass beside
 # the others of its shard (it failed, or its shard ended before it ended). Test names matching
-# shards_alone (an extended regular expression, empty for none) always run alone.
-shards_alone=${shards_alone:-}
+# shards_alone (an extended regular expression, empty for none) always run alone, and so do the
+# tests of suites named ...InItsOwnProcess, which check what a process's first calls do.
+shards_alone="InItsOwnProcess\.${shards_alone:+|$shards_alone}"
 
 # The names ctest runs of PROGRAM, one a line, from the test files beside the working folder.
 known_tests() {
@@ -56,6 +57,7 @@ run_shards() {
       }
       part != "" { print > part }
       part != "" && (index($0, "[       OK ] " name " (") == 1 || index($0, "[  FAILED  ] " name " (") == 1 ||
+                     index($0, "[  FAILED  ] " name ", where ") == 1 ||
                      index($0, "[  SKIPPED ] " name " (") == 1) { close(part); part = "" }'
 }
 

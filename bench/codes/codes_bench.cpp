@@ -183,6 +183,7 @@ void registerScene(const char* name, const std::vector<Placed>& codes, int threa
       std::string("/1920x1080/") + name + (threads == 1 ? "/one thread" : "/default threads");
   benchmark::RegisterBenchmark(("readCodes/export" + suffix).c_str(),
                                [codes, threads](benchmark::State& state) {
+                                 bench::clearVectorState();
                                  const Threads count(threads);
                                  host::Image image = host::Image::of(scene(codes));
                                  Results r;
@@ -197,6 +198,7 @@ void registerScene(const char* name, const std::vector<Placed>& codes, int threa
   benchmark::RegisterBenchmark(
       ("readCodes/baseline" + suffix).c_str(),
       [codes, threads](benchmark::State& state) {
+        bench::clearVectorState();
         using namespace zbar;
         const Threads count(threads);
         const cv::Mat grey = scene(codes);

@@ -393,6 +393,7 @@ const bool registered = [] {
     const int code = shape.shape;
     benchmark::RegisterBenchmark(("fitShape/export" + suffix).c_str(),
                                  [=](benchmark::State& state) {
+                                   bench::clearVectorState();
                                    double result[5], rms;
                                    for (auto _ : state)
                                      fitShape(points.x.data(), points.y.data(), n, code, result,
@@ -402,6 +403,7 @@ const bool registered = [] {
         ->UseRealTime();
     benchmark::RegisterBenchmark(("fitShape/baseline" + suffix).c_str(),
                                  [=](benchmark::State& state) {
+                                   bench::clearVectorState();
                                    double result[5], rms;
                                    for (auto _ : state) {
                                      if (code == OCUVEX_SHAPE_CIRCLE)

@@ -62,6 +62,19 @@ inline cv::Mat floatToGrey(const cv::Mat& input) {
   return grey;
 }
 
+// Clears the upper halves of the vector registers (vzeroupper) before a sample. Under Wine a
+// process's threads can start, and come back from a blocking wait, with those halves marked in use,
+// and then every SSE instruction (OpenCV's SSE paths, the 32-bit code) runs at about half speed
+// until the next vzeroupper; a Windows host does not pay that. Nothing where there is no AVX.
+#if defined(__i386__) || defined(__x86_64__)
+__attribute__((target("avx"))) inline void zeroUpperHalves() { __builtin_ia32_vzeroupper(); }
+inline void clearVectorState() {
+  if (__builtin_cpu_supports("avx")) zeroUpperHalves();
+}
+#else
+inline void clearVectorState() {}
+#endif
+
 inline std::string name(const char* exportName, const char* side, Size size, int type) {
   return std::string(exportName) + "/" + side + "/" + std::to_string(size.width) + "x" +
          std::to_string(size.height) + "/type" + std::to_string(type);
@@ -74,7 +87,10 @@ void registerPair(const char* exportName, const char* side, std::initializer_lis
   for (Size size : kSizes)
     for (int type : types)
       benchmark::RegisterBenchmark(name(exportName, side, size, type).c_str(),
-                                   [=](benchmark::State& state) { fn(state, size, type); })
+                                   [=](benchmark::State& state) {
+                                     clearVectorState();
+                                     fn(state, size, type);
+                                   })
           ->Unit(benchmark::kMicrosecond)
           ->UseRealTime();
 }
