@@ -52,3 +52,4 @@ from ._constants import VERSION_STRING as __version__
 from .measure import (FIRST_ROOM, Blob, Circle, CircleFit, Edge, LineFit, Match, RotatedBox,
                       Segment, fit_shape)
 from .codes import TEXT_ROOM, Code, make_code, read_codes
+from .text import WORD_ROOM, Word, read_text

@@ -2,9 +2,9 @@
 python/generate_constants.py: edit the header, then run the script."""
 
 VERSION_MAJOR = 0
-VERSION_MINOR = 3
+VERSION_MINOR = 4
 VERSION_PATCH = 0
-VERSION_STRING = "0.3.0"
+VERSION_STRING = "0.4.0"
 GREY8 = 0
 GREY16 = 2
 FLOAT32 = 5
@@ -95,6 +95,10 @@ CODE_CODE_93 = 256
 CODE_INTERLEAVED_2_OF_5 = 512
 CODE_CODABAR = 1024
 CODE_DATABAR = 2048
+LAYOUT_BLOCK = 6
+LAYOUT_LINE = 7
+LAYOUT_WORD = 8
+LAYOUT_SPARSE = 11
 
 # code -> (ErrorCode name, meaning), as the header's ocuvex_status_meaning gives them.
 STATUS = {

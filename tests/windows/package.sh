@@ -27,7 +27,7 @@ expected=$( (
       cmake/ocuvexConfig.cmake cmake/ocuvexConfigVersion.cmake \
       dotnet/Ocuvex.Net.dll dotnet/Ocuvex.Net.xml \
       examples/minimal/minimal.c examples/minimal/CMakeLists.txt examples/runtime/runtime.c \
-      licences/zlib.txt licences/MinGW-w64-runtime.txt; do
+      licences/zlib.txt licences/MinGW-w64-runtime.txt licences/tesseract-ocr-eng.txt; do
     echo "$name/$file"
   done
   (cd "$root" && find examples/data -type f) | sed "s|^|$name/|"
@@ -53,6 +53,11 @@ for library in ZBar libqrencode; do
 done
 grep -q "Redistribution and use in source and binary forms" "$package/licences/libdmtx.txt" \
   || fail "libdmtx.txt holds no licence"
+# Tesseract (and its English data) under the Apache licence, Leptonica under its own.
+for notice in Tesseract tesseract-ocr-eng; do
+  grep -q "Apache License" "$package/licences/$notice.txt" || fail "$notice.txt holds no Apache licence"
+done
+grep -q "Leptonica" "$package/licences/Leptonica.txt" || fail "Leptonica.txt holds no licence"
 cmp -s "$package/LICENSE.txt" "$root/LICENSE" || fail "LICENSE.txt is not the project's LICENSE"
 grep -q '^set(PACKAGE_VERSION "'"$version"'")$' "$package/cmake/ocuvexConfigVersion.cmake" \
   || fail "the CMake package's version is not $version"
