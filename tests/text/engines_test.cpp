@@ -11,12 +11,16 @@
 
 namespace {
 
-// A thousand threads in the sanitizer build, whose leak check at the end sees any engine not given
-// back; a hundred elsewhere, where the resident memory tells (an engine is some 20 MB).
+// A thousand threads, the resident memory measured: engines kept past their threads would be
+// gigabytes. The sanitizer build, whose leak check at the end sees any engine not given back
+// (and whose allocator holds freed memory for a while, so the resident memory does not tell),
+// runs fewer: each engine there costs a second.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kThreads = 1000;
+constexpr int kThreads = 48;
+constexpr bool kMemoryTells = false;
 #else
-constexpr int kThreads = 100;
+constexpr int kThreads = 1000;
+constexpr bool kMemoryTells = true;
 #endif
 
 TEST(ReadTextEngines, ThreadsThatEachReadOnceLeaveNoEngineBehind) {
@@ -46,8 +50,7 @@ TEST(ReadTextEngines, ThreadsThatEachReadOnceLeaveNoEngineBehind) {
   }
   output.text();
   EXPECT_EQ(failed.load(), 0);
-  // Engines kept past their threads would be gigabytes.
-  if (before > 0) {
+  if (kMemoryTells && before > 0) {
     EXPECT_LT(host::residentBytes() - before, int64_t{200} << 20);
   }
 }

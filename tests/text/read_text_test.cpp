@@ -271,13 +271,17 @@ TEST(ReadText, FourThreadsReadAtOnceAsOneDoes) {
       text_test::rendered(kLabel, cv::FONT_HERSHEY_DUPLEX, 16)};
   std::vector<std::string> alone;
   for (const cv::Mat& picture : pictures) alone.push_back(text_test::read(picture).joined());
+  // Each thread its own host images of the four pictures, made here.
+  std::vector<std::vector<host::Image>> images(4);
+  for (auto& own : images)
+    for (const cv::Mat& picture : pictures) own.push_back(host::Image::of(picture));
   std::atomic<int> mismatches{0};
   std::vector<std::thread> threads;
   for (size_t t = 0; t < 4; ++t)
     threads.emplace_back([&, t] {
-      for (int round = 0; round < 3; ++round) {
+      for (size_t round = 0; round < 3; ++round) {
         const size_t i = (t + round) % pictures.size();
-        if (text_test::read(pictures[i]).joined() != alone[i]) ++mismatches;
+        if (text_test::read(images[t][i]).joined() != alone[i]) ++mismatches;
       }
     });
   for (std::thread& thread : threads) thread.join();

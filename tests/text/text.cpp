@@ -23,9 +23,10 @@ std::string Reading::joined() const {
   return all;
 }
 
-Reading read(const cv::Mat& picture, const char* language, const char* allowed, int32_t layout,
-             int32_t capacity, int32_t slotBytes) {
-  host::Image image = host::Image::of(picture);
+namespace {
+
+Reading readImage(host::Image& image, const char* language, const char* allowed, int32_t layout,
+                  int32_t capacity, int32_t slotBytes) {
   std::vector<char> texts(static_cast<size_t>(capacity) * slotBytes, 'x');
   std::vector<double> boxes(static_cast<size_t>(capacity) * 4), confidences(capacity);
   Reading r;
@@ -39,6 +40,16 @@ Reading read(const cv::Mat& picture, const char* language, const char* allowed, 
   }
   return r;
 }
+
+}  // namespace
+
+Reading read(const cv::Mat& picture, const char* language, const char* allowed, int32_t layout,
+             int32_t capacity, int32_t slotBytes) {
+  host::Image image = host::Image::of(picture);
+  return readImage(image, language, allowed, layout, capacity, slotBytes);
+}
+
+Reading read(host::Image& image) { return readImage(image, nullptr, nullptr, OCUVEX_LAYOUT_BLOCK, 64, 64); }
 
 cv::Mat rendered(const std::vector<std::string>& lines, int font, double xHeight, bool lightOnDark,
                  double margin) {

@@ -29,6 +29,9 @@ struct Reading {
 // `capacity` results of `slotBytes` bytes.
 Reading read(const cv::Mat& picture, const char* language = nullptr, const char* allowed = nullptr,
              int32_t layout = OCUVEX_LAYOUT_BLOCK, int32_t capacity = 64, int32_t slotBytes = 64);
+// The same on a host image made before (host::Image::of is for one thread at a time: it holds
+// standard output while it copies), with the block layout and all characters.
+Reading read(host::Image& image);
 
 // Text rendered with one of OpenCV's fonts: `lines` in `font` with an x-height of about
 // `xHeight` pixels, dark (25) on light (230), or light on dark, with a margin of `margin`

@@ -145,6 +145,15 @@ struct Score {
   double characters, labels, milliseconds;
 };
 
+// The confidences of the words read right (the truth's word at the same place) and wrong.
+std::vector<double> rightConfidences, wrongConfidences;
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 Score measure(const Setting& s) {
   cv::RNG rng(7);
   size_t wrong = 0, total = 0;
@@ -173,7 +182,17 @@ Score measure(const Setting& s) {
     readText(HOST_REF(image), nullptr, s.allowed, OCUVEX_LAYOUT_BLOCK, 32, 64, texts.data(), boxes, confidences, &count);
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     std::string read;
-    for (int i = 0; i < std::min(count, 32); ++i) read += (i ? " " : "") + std::string(&texts[64 * i]);
+    std::vector<std::string> truthWords;
+    for (size_t start = 0; start < truth.size();) {
+      const size_t end = std::min(truth.find(' ', start), truth.size());
+      truthWords.push_back(truth.substr(start, end - start));
+      start = end + 1;
+    }
+    for (int i = 0; i < std::min(count, 32); ++i) {
+      read += (i ? " " : "") + std::string(&texts[64 * i]);
+      const bool right = count == int(truthWords.size()) && truthWords[i] == &texts[64 * i];
+      (right ? rightConfidences : wrongConfidences).push_back(confidences[i]);
+    }
     wrong += std::min(distance(read, truth), truth.size());
     total += truth.size();
     whole += read == truth;
@@ -223,13 +242,16 @@ int main() {
     s.noise = noise;
     row(name, s);
   }
-  for (double angle : {1.0, 2.0, 3.0, 5.0}) {
-    std::snprintf(name, sizeof name, "%s, x-height 20 px, turned %.0f degrees", fontName(base), angle);
-    Setting s;
-    s.font = base;
-    s.angle = angle;
-    row(name, s);
-  }
+  for (double x : {12.0, 20.0})
+    for (double angle : {1.0, 2.0, 3.0, 5.0}) {
+      std::snprintf(name, sizeof name, "%s, x-height %.0f px, turned %.0f degrees", fontName(base), x,
+                    angle);
+      Setting s;
+      s.font = base;
+      s.xHeight = x;
+      s.angle = angle;
+      row(name, s);
+    }
   // O among the capitals beside 0 among the digits: the whole labels read, with and without a
   // list of the characters such labels hold.
   for (const char* allowed : {static_cast<const char*>(nullptr), "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-/"}) {
@@ -242,5 +264,8 @@ int main() {
     s.allowed = allowed;
     row(name, s);
   }
+  std::printf("\nmedian confidence: %.1f of %zu words read right, %.1f of %zu read wrong\n",
+              median(rightConfidences), rightConfidences.size(), median(wrongConfidences),
+              wrongConfidences.size());
   return 0;
 }
