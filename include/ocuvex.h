@@ -1843,10 +1843,11 @@ OCUVEX_API int32_t OCUVEX_CALL makeCode(ImageHandle* handle, int32_t* width, int
  *   confidences (out): capacity doubles, word i's confidence, 0 to 100.
  *   count (out): words read (may exceed capacity).
  * Order: Tesseract's reading order (lines top to bottom, words left to right). Text turned by
- * more than about 2 degrees reads worse (at 5 degrees, 82-93 % of characters): straighten it
- * first (rotateImage, or a located label's corners with warpPerspective). Each thread keeps its
- * own engine per language, made at its first call (about 0.1 s and 30 MB), given back when the
- * thread ends or the library unloads; any thread may call.
+ * more than about 2 degrees reads worse (at 5 degrees a third of the labels read whole are
+ * lost): straighten it first (rotateImage, or a located label's corners with warpPerspective).
+ * The line and word layouts take the whole picture as the line or the word: cut it out first.
+ * Each thread keeps its own engine per language, made at its first call (some 40 ms and 25 MB
+ * for English), given back when the thread ends or the library unloads; any thread may call.
  * Logs the view line.
  * Returns, in the order checked:
  *   2   a null pointer (count; texts, boxes or confidences with a capacity above 0)
@@ -1863,10 +1864,10 @@ OCUVEX_API int32_t OCUVEX_CALL makeCode(ImageHandle* handle, int32_t* width, int
  *   1   an error raised inside, caught
  */
 OCUVEX_API int32_t OCUVEX_CALL readText(ImageHandle* handle, int32_t* width, int32_t* height,
-                                        PixelType* type, const char* language,
-                                        const char* allowed, int32_t layout, int32_t capacity,
-                                        int32_t slotBytes, char* texts, double* boxes,
-                                        double* confidences, int32_t* count);
+                                        PixelType* type, const char* language, const char* allowed,
+                                        int32_t layout, int32_t capacity, int32_t slotBytes,
+                                        char* texts, double* boxes, double* confidences,
+                                        int32_t* count);
 
 /* ===================================================================== show ================ */
 

@@ -91,19 +91,19 @@ void registerPicture(const std::string& name, cv::Mat (*make)()) {
                                })
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  benchmark::RegisterBenchmark(
-      ("readText/baseline/" + size + "/" + name).c_str(),
-      [make](benchmark::State& state) {
-        const cv::Mat grey = make();
-        tesseract::TessBaseAPI engine;
-        const std::vector<std::string> names = {"tessedit_do_invert"}, values = {"0"};
-        engine.Init(OCUVEX_BENCH_TESSDATA, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names,
-                    &values, false);
-        Results r;
-        for (auto _ : state) bareRead(engine, grey, r);
-        state.counters["words"] = r.count;
-        engine.End();
-      })
+  benchmark::RegisterBenchmark(("readText/baseline/" + size + "/" + name).c_str(),
+                               [make](benchmark::State& state) {
+                                 const cv::Mat grey = make();
+                                 tesseract::TessBaseAPI engine;
+                                 const std::vector<std::string> names = {"tessedit_do_invert"},
+                                                                values = {"0"};
+                                 engine.Init(OCUVEX_BENCH_TESSDATA, "eng", tesseract::OEM_LSTM_ONLY,
+                                             nullptr, 0, &names, &values, false);
+                                 Results r;
+                                 for (auto _ : state) bareRead(engine, grey, r);
+                                 state.counters["words"] = r.count;
+                                 engine.End();
+                               })
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
 }

@@ -51,7 +51,8 @@ LanguageSource findLanguage(const std::string& language) {
       source.found = platform::readWholeFile(platform::joinPath(folder, file), source.data) &&
                      !source.data.empty();
   }
-  if (!kSystemFolder) source.places += std::string(source.places.empty() ? "" : ", ") + "the library";
+  if (!kSystemFolder)
+    source.places += std::string(source.places.empty() ? "" : ", ") + "the library";
   if (!source.found && language == kCarriedLanguage) {
     const std::string_view carried = platform::libraryResource(kCarriedResource);
     source.found = !carried.empty();
@@ -60,9 +61,7 @@ LanguageSource findLanguage(const std::string& language) {
   return source;
 }
 
-bool engineReady(const std::string& language) {
-  return engines.byLanguage.count(language) != 0;
-}
+bool engineReady(const std::string& language) { return engines.byLanguage.count(language) != 0; }
 
 tesseract::TessBaseAPI* engineFor(const std::string& language, const LanguageSource& source) {
   if (auto kept = engines.byLanguage.find(language); kept != engines.byLanguage.end())

@@ -1205,7 +1205,8 @@ class Host {
                                       slotBytes, t, boxes, confidences, count);
       const size_t written = status == 0 ? std::min(out.places, size_t(out.count)) : 0;
       for (size_t i = 4 * written; i < out.real[0].size(); ++i)
-        if (!(out.real[0][i] == Arrays::kMark)) fail("readText", "a box written beyond its place", status);
+        if (!(out.real[0][i] == Arrays::kMark))
+          fail("readText", "a box written beyond its place", status);
       for (size_t i = written; i < out.real[1].size(); ++i)
         if (!(out.real[1][i] == Arrays::kMark))
           fail("readText", "a confidence written beyond its place", status);

@@ -154,15 +154,15 @@ TEST(ReadText, GivesTesseractLightTextOnDarkInverted) {
 // The line and word layouts take the whole picture as the line or the word: a line or a word cut
 // out with a margin of about its x-height.
 TEST(ReadText, ReadsOneLineAndOneWordCutOut) {
-  const Reading line = text_test::read(
-      text_test::rendered({"SN 4471-0932"}, cv::FONT_HERSHEY_SIMPLEX, 20, false, 1), nullptr,
-      nullptr, OCUVEX_LAYOUT_LINE);
+  const Reading line =
+      text_test::read(text_test::rendered({"SN 4471-0932"}, cv::FONT_HERSHEY_SIMPLEX, 20, false, 1),
+                      nullptr, nullptr, OCUVEX_LAYOUT_LINE);
   ASSERT_EQ(line.status, 0);
   EXPECT_EQ(line.joined(), "SN 4471-0932");
   EXPECT_EQ(line.count, 2);
-  const Reading word = text_test::read(
-      text_test::rendered({"4471-0932"}, cv::FONT_HERSHEY_SIMPLEX, 20, false, 1), nullptr,
-      "0123456789-", OCUVEX_LAYOUT_WORD);
+  const Reading word =
+      text_test::read(text_test::rendered({"4471-0932"}, cv::FONT_HERSHEY_SIMPLEX, 20, false, 1),
+                      nullptr, "0123456789-", OCUVEX_LAYOUT_WORD);
   ASSERT_EQ(word.status, 0);
   EXPECT_EQ(word.joined(), "4471-0932");
 }
@@ -265,10 +265,10 @@ TEST(ReadText, ReadsLanguagesFromTheFolderOcuvexTessdataNames) {
 // ---- threads -------------------------------------------------------------------------------
 
 TEST(ReadText, FourThreadsReadAtOnceAsOneDoes) {
-  const std::vector<cv::Mat> pictures = {
-      text_test::stored("dejavu_serial_x20.png"), text_test::stored("dejavu_lot_x12.png"),
-      text_test::stored("dejavu_lot_x20_inverse.png"),
-      text_test::rendered(kLabel, cv::FONT_HERSHEY_DUPLEX, 16)};
+  const std::vector<cv::Mat> pictures = {text_test::stored("dejavu_serial_x20.png"),
+                                         text_test::stored("dejavu_lot_x12.png"),
+                                         text_test::stored("dejavu_lot_x20_inverse.png"),
+                                         text_test::rendered(kLabel, cv::FONT_HERSHEY_DUPLEX, 16)};
   std::vector<std::string> alone;
   for (const cv::Mat& picture : pictures) alone.push_back(text_test::read(picture).joined());
   // Each thread its own host images of the four pictures, made here.
@@ -316,14 +316,16 @@ TEST_P(ReadTextRefuses, BeforeReading) {
   output.text();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Checks, ReadTextRefuses,
-    ::testing::Values(Refusal{"type2", 2, 6, 1, 8, 22}, Refusal{"type5", 5, 6, 1, 8, 22},
-                      Refusal{"type6", 6, 6, 1, 8, 22}, Refusal{"layout3", 0, 3, 1, 8, 21},
-                      Refusal{"layout12", 0, 12, 1, 8, 21}, Refusal{"layoutMinus1", 0, -1, 1, 8, 21},
-                      Refusal{"capacityNegative", 0, 6, -1, 8, 21},
-                      Refusal{"slotBytes0", 0, 6, 1, 0, 21}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Checks, ReadTextRefuses,
+                         ::testing::Values(Refusal{"type2", 2, 6, 1, 8, 22},
+                                           Refusal{"type5", 5, 6, 1, 8, 22},
+                                           Refusal{"type6", 6, 6, 1, 8, 22},
+                                           Refusal{"layout3", 0, 3, 1, 8, 21},
+                                           Refusal{"layout12", 0, 12, 1, 8, 21},
+                                           Refusal{"layoutMinus1", 0, -1, 1, 8, 21},
+                                           Refusal{"capacityNegative", 0, 6, -1, 8, 21},
+                                           Refusal{"slotBytes0", 0, 6, 1, 0, 21}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadText, RefusesNullPointersAndForeignHandles) {
   host::Image image = host::Image::of(cv::Mat(40, 60, CV_8UC1, cv::Scalar(200)));
@@ -334,16 +336,20 @@ TEST(ReadText, RefusesNullPointersAndForeignHandles) {
   EXPECT_EQ(readText(nullptr, &image.width, &image.height, &image.type, nullptr, nullptr, 6, 1, 8,
                      texts, boxes, confidences, &count),
             2);
-  EXPECT_EQ(readText(HOST_REF(image), nullptr, nullptr, 6, 1, 8, texts, boxes, confidences, nullptr), 2);
-  EXPECT_EQ(readText(HOST_REF(image), nullptr, nullptr, 6, 1, 8, nullptr, boxes, confidences, &count), 2);
-  EXPECT_EQ(readText(HOST_REF(image), nullptr, nullptr, 6, 1, 8, texts, nullptr, confidences, &count), 2);
+  EXPECT_EQ(
+      readText(HOST_REF(image), nullptr, nullptr, 6, 1, 8, texts, boxes, confidences, nullptr), 2);
+  EXPECT_EQ(
+      readText(HOST_REF(image), nullptr, nullptr, 6, 1, 8, nullptr, boxes, confidences, &count), 2);
+  EXPECT_EQ(
+      readText(HOST_REF(image), nullptr, nullptr, 6, 1, 8, texts, nullptr, confidences, &count), 2);
   EXPECT_EQ(readText(HOST_REF(image), nullptr, nullptr, 6, 1, 8, texts, boxes, nullptr, &count), 2);
   ImageHandle foreign = 12345;
   EXPECT_EQ(readText(&foreign, &image.width, &image.height, &image.type, nullptr, nullptr, 6, 1, 8,
                      texts, boxes, confidences, &count),
             20);
   host::Image none;
-  EXPECT_EQ(readText(HOST_REF(none), nullptr, nullptr, 6, 1, 8, texts, boxes, confidences, &count), 2);
+  EXPECT_EQ(readText(HOST_REF(none), nullptr, nullptr, 6, 1, 8, texts, boxes, confidences, &count),
+            2);
   output.text();
   errors.text();
 }

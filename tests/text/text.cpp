@@ -30,8 +30,8 @@ Reading readImage(host::Image& image, const char* language, const char* allowed,
   std::vector<char> texts(static_cast<size_t>(capacity) * slotBytes, 'x');
   std::vector<double> boxes(static_cast<size_t>(capacity) * 4), confidences(capacity);
   Reading r;
-  r.status = readText(HOST_REF(image), language, allowed, layout, capacity, slotBytes,
-                      texts.data(), boxes.data(), confidences.data(), &r.count);
+  r.status = readText(HOST_REF(image), language, allowed, layout, capacity, slotBytes, texts.data(),
+                      boxes.data(), confidences.data(), &r.count);
   for (int32_t i = 0; r.status == 0 && i < std::min(r.count, capacity); ++i) {
     const double* box = &boxes[4 * i];
     r.words.push_back({std::string(&texts[i * slotBytes]),
@@ -49,7 +49,9 @@ Reading read(const cv::Mat& picture, const char* language, const char* allowed, 
   return readImage(image, language, allowed, layout, capacity, slotBytes);
 }
 
-Reading read(host::Image& image) { return readImage(image, nullptr, nullptr, OCUVEX_LAYOUT_BLOCK, 64, 64); }
+Reading read(host::Image& image) {
+  return readImage(image, nullptr, nullptr, OCUVEX_LAYOUT_BLOCK, 64, 64);
+}
 
 cv::Mat rendered(const std::vector<std::string>& lines, int font, double xHeight, bool lightOnDark,
                  double margin) {
@@ -109,8 +111,8 @@ Reading readDirectly(const cv::Mat& grey, int32_t layout, const std::string& whi
   tesseract::TessBaseAPI engine;
   const std::vector<std::string> names = {"tessedit_do_invert"}, values = {"0"};
   Reading r;
-  r.status = engine.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
-                         false);
+  r.status =
+      engine.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false);
   if (r.status != 0) return r;
   engine.SetPageSegMode(static_cast<tesseract::PageSegMode>(layout));
   engine.SetVariable("tessedit_char_whitelist", whitelist.c_str());

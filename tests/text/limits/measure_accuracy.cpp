@@ -38,13 +38,16 @@ std::vector<std::vector<std::string>> labels(bool confusable) {
   for (int i = 0; i < kLabels; ++i) {
     switch (i % 3) {
       case 0:
-        all.push_back({"LOT " + digits(5) + capital(), "EXP 20" + digits(2) + "-" + digits(2) + "-" + digits(2)});
+        all.push_back({"LOT " + digits(5) + capital(),
+                       "EXP 20" + digits(2) + "-" + digits(2) + "-" + digits(2)});
         break;
       case 1:
-        all.push_back({"SN " + digits(4) + "-" + digits(4) + "-" + capital(), "P/N " + digits(2) + "-" + digits(4) + capital()});
+        all.push_back({"SN " + digits(4) + "-" + digits(4) + "-" + capital(),
+                       "P/N " + digits(2) + "-" + digits(4) + capital()});
         break;
       default:
-        all.push_back({"ID " + capital() + digits(3) + capital() + digits(2), "MFG " + digits(2) + "/" + digits(2) + "/20" + digits(2)});
+        all.push_back({"ID " + capital() + digits(3) + capital() + digits(2),
+                       "MFG " + digits(2) + "/" + digits(2) + "/20" + digits(2)});
     }
   }
   return all;
@@ -103,19 +106,22 @@ cv::Mat render(const std::vector<std::string>& lines, Font font, double xHeight)
     }
 #endif
   } else {
-    const int face = font == kSimplex ? cv::FONT_HERSHEY_SIMPLEX
-                     : font == kDuplex ? cv::FONT_HERSHEY_DUPLEX : cv::FONT_HERSHEY_COMPLEX;
+    const int face = font == kSimplex  ? cv::FONT_HERSHEY_SIMPLEX
+                     : font == kDuplex ? cv::FONT_HERSHEY_DUPLEX
+                                       : cv::FONT_HERSHEY_COMPLEX;
     int baseline = 0;
     const double capital = cv::getTextSize("X", face, 1.0, 1, &baseline).height;
     scale = big / (0.6 * capital);
     thickness = std::max(1, static_cast<int>(scale + 0.5));
     lineHeight = static_cast<int>(capital * scale);
-    for (const auto& line : lines) widths.push_back(cv::getTextSize(line, face, scale, thickness, &baseline).width);
+    for (const auto& line : lines)
+      widths.push_back(cv::getTextSize(line, face, scale, thickness, &baseline).width);
   }
   lineStep = lineHeight * 3 / 2;
   const int margin = static_cast<int>(2 * big);
   const int width = *std::max_element(widths.begin(), widths.end()) + 2 * margin;
-  cv::Mat picture(2 * margin + lineStep * static_cast<int>(lines.size()), width, CV_8UC3, cv::Scalar::all(230));
+  cv::Mat picture(2 * margin + lineStep * static_cast<int>(lines.size()), width, CV_8UC3,
+                  cv::Scalar::all(230));
   for (size_t i = 0; i < lines.size(); ++i) {
     const cv::Point at(margin, margin + lineStep * static_cast<int>(i) + lineHeight);
     if (font == kDejaVu) {
@@ -123,8 +129,9 @@ cv::Mat render(const std::vector<std::string>& lines, Font font, double xHeight)
       dejaVu()->putText(picture, lines[i], at, height, cv::Scalar::all(25), -1, cv::LINE_AA, true);
 #endif
     } else {
-      const int face = font == kSimplex ? cv::FONT_HERSHEY_SIMPLEX
-                       : font == kDuplex ? cv::FONT_HERSHEY_DUPLEX : cv::FONT_HERSHEY_COMPLEX;
+      const int face = font == kSimplex  ? cv::FONT_HERSHEY_SIMPLEX
+                       : font == kDuplex ? cv::FONT_HERSHEY_DUPLEX
+                                         : cv::FONT_HERSHEY_COMPLEX;
       cv::putText(picture, lines[i], at, face, scale, cv::Scalar::all(25), thickness, cv::LINE_AA);
     }
   }
@@ -162,8 +169,10 @@ Score measure(const Setting& s) {
   for (const auto& lines : labels(s.confusable)) {
     cv::Mat picture = render(lines, s.font, s.xHeight);
     if (s.angle != 0) {
-      const cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(picture.cols / 2.f, picture.rows / 2.f), s.angle, 1);
-      cv::warpAffine(picture, picture, turn, picture.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(230));
+      const cv::Mat turn =
+          cv::getRotationMatrix2D(cv::Point2f(picture.cols / 2.f, picture.rows / 2.f), s.angle, 1);
+      cv::warpAffine(picture, picture, turn, picture.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                     cv::Scalar(230));
     }
     if (s.blur > 0) cv::GaussianBlur(picture, picture, cv::Size(), s.blur);
     if (s.noise > 0) {
@@ -179,8 +188,11 @@ Score measure(const Setting& s) {
     double boxes[4 * 32], confidences[32];
     int32_t count = 0;
     const auto start = std::chrono::steady_clock::now();
-    readText(HOST_REF(image), nullptr, s.allowed, OCUVEX_LAYOUT_BLOCK, 32, 64, texts.data(), boxes, confidences, &count);
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    readText(HOST_REF(image), nullptr, s.allowed, OCUVEX_LAYOUT_BLOCK, 32, 64, texts.data(), boxes,
+             confidences, &count);
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
     std::string read;
     std::vector<std::string> truthWords;
     for (size_t start = 0; start < truth.size();) {
@@ -198,7 +210,8 @@ Score measure(const Setting& s) {
     whole += read == truth;
   }
   std::sort(times.begin(), times.end());
-  return {100.0 * (1.0 - double(wrong) / double(total)), 100.0 * whole / kLabels, times[times.size() / 2]};
+  return {100.0 * (1.0 - double(wrong) / double(total)), 100.0 * whole / kLabels,
+          times[times.size() / 2]};
 }
 
 void row(const char* name, const Setting& s) {
@@ -228,7 +241,8 @@ int main() {
   const Font base = fonts.back();
   for (double x : {10.0, 20.0})
     for (double blur : {1.0, 1.5, 2.0}) {
-      std::snprintf(name, sizeof name, "%s, x-height %.0f px, blur sigma %.1f px", fontName(base), x, blur);
+      std::snprintf(name, sizeof name, "%s, x-height %.0f px, blur sigma %.1f px", fontName(base),
+                    x, blur);
       Setting s;
       s.font = base;
       s.xHeight = x;
@@ -244,8 +258,8 @@ int main() {
   }
   for (double x : {12.0, 20.0})
     for (double angle : {1.0, 2.0, 3.0, 5.0}) {
-      std::snprintf(name, sizeof name, "%s, x-height %.0f px, turned %.0f degrees", fontName(base), x,
-                    angle);
+      std::snprintf(name, sizeof name, "%s, x-height %.0f px, turned %.0f degrees", fontName(base),
+                    x, angle);
       Setting s;
       s.font = base;
       s.xHeight = x;
@@ -254,7 +268,8 @@ int main() {
     }
   // O among the capitals beside 0 among the digits: the whole labels read, with and without a
   // list of the characters such labels hold.
-  for (const char* allowed : {static_cast<const char*>(nullptr), "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-/"}) {
+  for (const char* allowed :
+       {static_cast<const char*>(nullptr), "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-/"}) {
     std::snprintf(name, sizeof name, "%s, x-height 12 px, O and 0 both, %s", fontName(base),
                   allowed ? "allowed: capitals, digits, - and /" : "all characters");
     Setting s;

@@ -1,11 +1,10 @@
 // Writes the text tests' stored pictures: industrial-style labels in DejaVu Sans (the font file
 // beside this program, from Debian's fonts-dejavu-core), rendered with OpenCV's FreeType module,
 // which the Windows DLL's OpenCV has not. Build and run with make.sh.
+#include <cstdio>
 #include <opencv2/freetype.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
-
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,8 +33,9 @@ void render(cv::freetype::FreeType2& font, const Label& label, const std::string
   cv::Mat picture(margin * 2 + lineStep * static_cast<int>(label.lines.size()), widest + 2 * margin,
                   CV_8UC3, cv::Scalar::all(paper));
   for (size_t i = 0; i < label.lines.size(); ++i)
-    font.putText(picture, label.lines[i], cv::Point(margin, margin + lineStep * static_cast<int>(i) + em),
-                 em, cv::Scalar::all(ink), -1, cv::LINE_AA, true);
+    font.putText(picture, label.lines[i],
+                 cv::Point(margin, margin + lineStep * static_cast<int>(i) + em), em,
+                 cv::Scalar::all(ink), -1, cv::LINE_AA, true);
   cv::cvtColor(picture, picture, cv::COLOR_BGR2GRAY);
   cv::imwrite(folder + "/" + label.name + ".png", picture);
   std::printf("%s.png %dx%d\n", label.name, picture.cols, picture.rows);
