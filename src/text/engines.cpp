@@ -37,7 +37,7 @@ thread_local ThreadEngines engines;
 
 LanguageSource findLanguage(const std::string& language) {
   LanguageSource source;
-  if (language.find_first_of("/\\:") != std::string::npos) return source;
+  const bool plainName = language.find_first_of("/\\:") == std::string::npos;
   const std::string file = language + ".traineddata";
   std::vector<std::string> folders;
   if (const std::string own = platform::environmentText("OCUVEX_TESSDATA"); !own.empty())
@@ -47,13 +47,14 @@ LanguageSource findLanguage(const std::string& language) {
   if (kSystemFolder) folders.push_back(kSystemFolder);
   for (const std::string& folder : folders) {
     source.places += (source.places.empty() ? "" : ", ") + folder;
-    if (!source.found)
+    if (plainName && !source.found)
       source.found = platform::readWholeFile(platform::joinPath(folder, file), source.data) &&
                      !source.data.empty();
   }
+  if (language != kCarriedLanguage) return source;
   if (!kSystemFolder)
-    source.places += std::string(source.places.empty() ? "" : ", ") + "the library";
-  if (!source.found && language == kCarriedLanguage) {
+    source.places += std::string(source.places.empty() ? "" : ", ") + "the library's own copy";
+  if (!source.found) {
     const std::string_view carried = platform::libraryResource(kCarriedResource);
     source.found = !carried.empty();
     source.data = std::string(carried);

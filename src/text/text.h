@@ -20,7 +20,7 @@ struct LanguageSource {
 
 // Reads `<language>.traineddata` from OCUVEX_TESSDATA, a tessdata folder beside the library,
 // then the system's own place (on Windows: the library's own copy of English), the first found.
-// A name with a path separator or a drive colon names no language.
+// A name with a path separator or a drive colon names no language (nothing is read for it).
 LanguageSource findLanguage(const std::string& language);
 
 // Whether the calling thread already has an engine for `language`.
