@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "platform.h"
 
@@ -36,5 +38,21 @@ std::string environmentText(const char* name) {
 }
 
 std::string_view libraryResource(const char*) { return {}; }
+
+namespace {
+
+struct ThreadEnds {
+  std::vector<std::pair<void (*)(void*), void*>> ends;
+  ~ThreadEnds() {
+    for (const auto& [end, state] : ends) end(state);
+  }
+};
+thread_local ThreadEnds endsOfThisThread;
+
+}  // namespace
+
+void atThreadEnd(void (*end)(void*), void* state) {
+  endsOfThisThread.ends.emplace_back(end, state);
+}
 
 }  // namespace ocuvex::platform

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "platform.h"
@@ -84,6 +85,39 @@ std::string environmentText(const char* name) {
     if (length < value.size()) return utf8(value.data(), length);
     value.resize(length);  // the size needed, with its terminating zero
   }
+}
+
+namespace {
+
+// The calling thread's ends, in a Windows TLS slot of the library's own (readable from the
+// library's thread-detach notification, when the C++ runtime's thread-local objects may be gone).
+struct ThreadEnds {
+  std::vector<std::pair<void (*)(void*), void*>> ends;
+};
+DWORD endsSlot() {
+  static const DWORD slot = TlsAlloc();
+  return slot;
+}
+
+}  // namespace
+
+void atThreadEnd(void (*end)(void*), void* state) {
+  if (endsSlot() == TLS_OUT_OF_INDEXES) return;
+  auto* own = static_cast<ThreadEnds*>(TlsGetValue(endsSlot()));
+  if (!own) {
+    own = new ThreadEnds;
+    TlsSetValue(endsSlot(), own);
+  }
+  own->ends.emplace_back(end, state);
+}
+
+void threadEnds() {
+  if (endsSlot() == TLS_OUT_OF_INDEXES) return;
+  auto* own = static_cast<ThreadEnds*>(TlsGetValue(endsSlot()));
+  if (!own) return;
+  TlsSetValue(endsSlot(), nullptr);
+  for (const auto& [end, state] : own->ends) end(state);
+  delete own;
 }
 
 std::string_view libraryResource(const char* name) {

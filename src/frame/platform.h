@@ -71,6 +71,14 @@ bool readWholeFile(const std::string& path, std::string& content);
 // outside the ANSI code page survives); empty when it is not set.
 std::string environmentText(const char* name);
 
+// Runs end(state) when the calling thread ends. On Windows it runs from the library's own
+// thread-detach notification (and, for the thread that ends the process or unloads the library,
+// from the library's detach), so it does not hang on the order in which the C++ runtime ends a
+// thread's objects; elsewhere when the thread's C++ objects end.
+void atThreadEnd(void (*end)(void*), void* state);
+// Windows: runs and forgets the calling thread's ends (the DLL's notifications call it).
+void threadEnds();
+
 // The bytes of a resource carried inside the library under `name` (Windows: RCDATA of the DLL);
 // empty where the system has none. Valid while the library is loaded.
 std::string_view libraryResource(const char* name);

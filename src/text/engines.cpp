@@ -31,7 +31,15 @@ struct ThreadEngines {
     for (auto& entry : byLanguage) entry.second->End();
   }
 };
-thread_local ThreadEngines engines;
+thread_local ThreadEngines* ownEngines = nullptr;
+
+ThreadEngines& engines() {
+  if (!ownEngines) {
+    ownEngines = new ThreadEngines;
+    platform::atThreadEnd([](void* kept) { delete static_cast<ThreadEngines*>(kept); }, ownEngines);
+  }
+  return *ownEngines;
+}
 
 }  // namespace
 
@@ -62,10 +70,11 @@ LanguageSource findLanguage(const std::string& language) {
   return source;
 }
 
-bool engineReady(const std::string& language) { return engines.byLanguage.count(language) != 0; }
+bool engineReady(const std::string& language) { return engines().byLanguage.count(language) != 0; }
 
 tesseract::TessBaseAPI* engineFor(const std::string& language, const LanguageSource& source) {
-  if (auto kept = engines.byLanguage.find(language); kept != engines.byLanguage.end())
+  ThreadEngines& own = engines();
+  if (auto kept = own.byLanguage.find(language); kept != own.byLanguage.end())
     return kept->second.get();
   const std::string& data = source.data;
   auto engine = std::make_unique<tesseract::TessBaseAPI>();
@@ -76,7 +85,7 @@ tesseract::TessBaseAPI* engineFor(const std::string& language, const LanguageSou
   if (engine->Init(data.data(), static_cast<int>(data.size()), language.c_str(),
                    tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false, nullptr) != 0)
     return nullptr;
-  return engines.byLanguage.emplace(language, std::move(engine)).first->second.get();
+  return own.byLanguage.emplace(language, std::move(engine)).first->second.get();
 }
 
 }  // namespace ocuvex::text
