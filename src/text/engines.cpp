@@ -3,10 +3,12 @@
 // language it reads, made at its first call. The data is read by the library itself and given to
 // Tesseract from memory: Tesseract opens files by narrow names, which on Windows fail outside the
 // ANSI code page.
+#include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "frame/platform.h"
 #include "text/text.h"
@@ -39,6 +41,18 @@ ThreadEngines& engines() {
     platform::atThreadEnd([](void* kept) { delete static_cast<ThreadEngines*>(kept); }, ownEngines);
   }
   return *ownEngines;
+}
+
+// Tesseract writes diagnoses of its own to standard error (statistics of blobs it finds odd, in
+// the line and word layouts; Leptonica's warnings on tiny pictures); the library's console carries
+// its own lines only. Both settings are the process's, made once before the first engine.
+void quietTesseract() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    tesseract::TessBaseAPI settings;
+    settings.SetVariable("debug_file", "/dev/null");
+    setMsgSeverity(L_SEVERITY_NONE);
+  });
 }
 
 }  // namespace
@@ -76,6 +90,7 @@ tesseract::TessBaseAPI* engineFor(const std::string& language, const LanguageSou
   ThreadEngines& own = engines();
   if (auto kept = own.byLanguage.find(language); kept != own.byLanguage.end())
     return kept->second.get();
+  quietTesseract();
   const std::string& data = source.data;
   auto engine = std::make_unique<tesseract::TessBaseAPI>();
   // The LSTM recogniser alone (the data's legacy classifier is slower and reads worse), and no

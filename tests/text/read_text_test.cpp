@@ -189,6 +189,20 @@ TEST(ReadText, AnEmptyPictureHasNoWords) {
   EXPECT_EQ(r.count, 0);
 }
 
+// Tesseract's own diagnoses (statistics of odd blobs in the line and word layouts, Leptonica's
+// warnings on tiny pictures) stay off the console: a picture of specks in every layout.
+TEST(ReadText, WritesNothingOfTesseractsOwnToTheConsole) {
+  host::Capture errors(2);
+  for (const cv::Size size : {cv::Size(3, 1), cv::Size(2, 5), cv::Size(9, 7), cv::Size(200, 40)}) {
+    cv::Mat specks(size, CV_8UC1, cv::Scalar(230));
+    specks.at<uint8_t>(0, 1) = 20;
+    for (int32_t layout :
+         {OCUVEX_LAYOUT_BLOCK, OCUVEX_LAYOUT_LINE, OCUVEX_LAYOUT_WORD, OCUVEX_LAYOUT_SPARSE})
+      EXPECT_EQ(text_test::read(specks, nullptr, nullptr, layout).status, 0);
+  }
+  EXPECT_EQ(errors.text(), "");
+}
+
 // ---- allowed characters --------------------------------------------------------------------
 
 TEST(ReadText, ReadsOnlyTheAllowedCharacters) {
