@@ -34,3 +34,16 @@ if(OCUVEX_WINDOWS_BITS EQUAL 32)
   # 64-bit Windows they get buffers above 2 GiB, whose handles are sign-extended.
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-Wl,--large-address-aware>)
 endif()
+
+# English's language data inside the DLL (Debian's tesseract-ocr-eng), which readText gives to
+# Tesseract from memory: no file beside the DLL to lose, and no path for Tesseract to open.
+set(OCUVEX_ENG_TRAINEDDATA /usr/share/tesseract-ocr/5/tessdata/eng.traineddata
+    CACHE FILEPATH "English's language data carried by Ocuvex.dll")
+if(NOT EXISTS ${OCUVEX_ENG_TRAINEDDATA})
+  message(FATAL_ERROR "${OCUVEX_ENG_TRAINEDDATA} not found: Debian's tesseract-ocr-eng has it")
+endif()
+set(OCUVEX_TEXT_RC ${CMAKE_BINARY_DIR}/language_data.rc)
+file(CONFIGURE OUTPUT ${OCUVEX_TEXT_RC}
+     CONTENT "OCUVEX_ENG_TRAINEDDATA RCDATA \"${OCUVEX_ENG_TRAINEDDATA}\"\n")
+set_source_files_properties(${OCUVEX_TEXT_RC} PROPERTIES OBJECT_DEPENDS ${OCUVEX_ENG_TRAINEDDATA})
+target_sources(ocuvex PRIVATE ${OCUVEX_TEXT_RC})

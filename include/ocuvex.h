@@ -362,6 +362,11 @@ static OCUVEX_INLINE const char* ocuvex_status_meaning(int32_t status) {
 #define OCUVEX_SHAPE_POLARITY_WHOLE 1 /**< the whole contrast may be reversed */
 #define OCUVEX_SHAPE_POLARITY_EACH 2  /**< each point's contrast may be reversed */
 #define OCUVEX_POSE_VALUES 5          /**< x, y, angle, scale, score */
+/* readText's layouts: Tesseract's page segmentation modes of the same numbers. */
+#define OCUVEX_LAYOUT_BLOCK 6   /**< one block of text, lines of one size */
+#define OCUVEX_LAYOUT_LINE 7    /**< one line of text */
+#define OCUVEX_LAYOUT_WORD 8    /**< one word */
+#define OCUVEX_LAYOUT_SPARSE 11 /**< as many words as can be found, in no particular layout */
 
 #ifndef OCUVEX_NO_PROTOTYPES
 
@@ -2121,6 +2126,54 @@ OCUVEX_API int32_t OCUVEX_CALL makeCode(ImageHandle* handle, int32_t* width, int
                                         PixelType* type, int32_t format, const char* text,
                                         int32_t moduleSize, int32_t quietZone);
 
+/**
+ * Printed text (lot numbers, dates, serial and part numbers), word by word, read by Tesseract 5
+ * (its LSTM recogniser).
+ *   IMAGE_REF (in): the picture, type 0, or 16 (read on its grey image). Dark text on light and
+ *     light text on dark are both read (a picture mostly dark beyond Otsu's threshold is read
+ *     inverted).
+ *   language (in): Tesseract's language name, "eng" when null or empty. Its <name>.traineddata
+ *     is read from the folder OCUVEX_TESSDATA names, else from a folder tessdata beside the
+ *     library, else from the system's (Linux: /usr/share/tesseract-ocr/5/tessdata; the Windows
+ *     DLL carries English itself). Paths are UTF-8 (wide characters on Windows).
+ *   allowed (in): UTF-8, the only characters that may be read; null or empty: all. The space is
+ *     always allowed (a list without it would join every word).
+ *   layout (in): OCUVEX_LAYOUT_BLOCK (6), OCUVEX_LAYOUT_LINE (7), OCUVEX_LAYOUT_WORD (8) or
+ *     OCUVEX_LAYOUT_SPARSE (11).
+ *   capacity (in, >= 0): results each array holds.
+ *   slotBytes (in, >= 1): bytes of each text slot.
+ *   texts (out): capacity x slotBytes bytes; word i in slot i, UTF-8, NUL-terminated, cut at a
+ *     character boundary to fit.
+ *   boxes (out): capacity x 4 doubles, word i's left, top, width and height in pixels.
+ *   confidences (out): capacity doubles, word i's confidence, 0 to 100.
+ *   count (out): words read (may exceed capacity).
+ * Order: Tesseract's reading order (lines top to bottom, words left to right). Text turned by
+ * more than about 2 degrees reads worse (at 5 degrees a third of the labels read whole are
+ * lost): straighten it first (rotateImage, or a located label's corners with warpPerspective).
+ * The line and word layouts take the whole picture as the line or the word: cut it out first.
+ * Each thread keeps its own engine per language, made at its first call (some 40 ms and 25 MB
+ * for English), given back when the thread ends or the library unloads; any thread may call.
+ * Logs the view line.
+ * Returns, in the order checked:
+ *   2   a null pointer (count; texts, boxes or confidences with a capacity above 0)
+ *   20  a refused handle
+ *   2   an image without buffer
+ *   5   a type outside the five
+ *   22  a type other than 0 and 16
+ *   21  a language whose data is not found or not loaded (one line on standard error, naming
+ *       the folders looked in)
+ *   21  layout not one of the four
+ *   21  capacity negative
+ *   21  slotBytes below 1
+ *   0   read (no word: count 0)
+ *   1   an error raised inside, caught
+ */
+OCUVEX_API int32_t OCUVEX_CALL readText(ImageHandle* handle, int32_t* width, int32_t* height,
+                                        PixelType* type, const char* language, const char* allowed,
+                                        int32_t layout, int32_t capacity, int32_t slotBytes,
+                                        char* texts, double* boxes, double* confidences,
+                                        int32_t* count);
+
 /* ===================================================================== show ================ */
 
 /**
@@ -2495,6 +2548,12 @@ typedef int32_t(OCUVEX_CALL* ocuvex_makeCode_fn)(ImageHandle* handle, int32_t* w
                                                  int32_t* height, PixelType* type, int32_t format,
                                                  const char* text, int32_t moduleSize,
                                                  int32_t quietZone);
+typedef int32_t(OCUVEX_CALL* ocuvex_readText_fn)(ImageHandle* handle, int32_t* width,
+                                                 int32_t* height, PixelType* type,
+                                                 const char* language, const char* allowed,
+                                                 int32_t layout, int32_t capacity,
+                                                 int32_t slotBytes, char* texts, double* boxes,
+                                                 double* confidences, int32_t* count);
 typedef int32_t(OCUVEX_CALL* ocuvex_drawLine_fn)(ImageHandle* handle, int32_t* width,
                                                  int32_t* height, PixelType* type, double x0,
                                                  double y0, double x1, double y1,

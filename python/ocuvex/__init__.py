@@ -56,3 +56,4 @@ from .plane import Plane, calibrate_plane, pixels_to_world
 from . import overlay  # noqa: F401 (Image.draw_overlay)
 from .tools import BlobFeatures, FoundCircle, FoundLine, Pair
 from .shapes import Pose, transform_points
+from .text import WORD_ROOM, Word, read_text

@@ -134,6 +134,10 @@ SHAPE_POLARITY_SAME = 0
 SHAPE_POLARITY_WHOLE = 1
 SHAPE_POLARITY_EACH = 2
 POSE_VALUES = 5
+LAYOUT_BLOCK = 6
+LAYOUT_LINE = 7
+LAYOUT_WORD = 8
+LAYOUT_SPARSE = 11
 
 # code -> (ErrorCode name, meaning), as the header's ocuvex_status_meaning gives them.
 STATUS = {

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace cv {
 class VideoCapture;
@@ -58,5 +59,34 @@ bool displayAvailable();
 // made and shown nowhere (Qt's offscreen platform on Linux); false when no window may be made at
 // all (Windows without a desktop), and the run then shows nothing.
 bool showWindowsNowhere();
+
+// ---- the library's own files (library_files_posix.cpp, library_files_windows.cpp) ----------
+
+// The folder that holds the library's own file (libocuvex.so, Ocuvex.dll), as UTF-8 without a
+// trailing separator; empty when it cannot be told.
+std::string libraryFolder();
+
+// A path of `folder` and `name` joined with the system's separator.
+std::string joinPath(const std::string& folder, const std::string& name);
+
+// Reads the whole file at the UTF-8 path into `content` (Windows opens it by its wide-character
+// name, so folders outside the ANSI code page are read too); false when it cannot be read.
+bool readWholeFile(const std::string& path, std::string& content);
+
+// An environment variable's value as UTF-8 (on Windows read as wide characters, so a folder
+// outside the ANSI code page survives); empty when it is not set.
+std::string environmentText(const char* name);
+
+// Runs end(state) when the calling thread ends. On Windows it runs from the library's own
+// thread-detach notification (and, for the thread that ends the process or unloads the library,
+// from the library's detach), so it does not hang on the order in which the C++ runtime ends a
+// thread's objects; elsewhere when the thread's C++ objects end.
+void atThreadEnd(void (*end)(void*), void* state);
+// Windows: runs and forgets the calling thread's ends (the DLL's notifications call it).
+void threadEnds();
+
+// The bytes of a resource carried inside the library under `name` (Windows: RCDATA of the DLL);
+// empty where the system has none. Valid while the library is loaded.
+std::string_view libraryResource(const char* name);
 
 }  // namespace ocuvex::platform

@@ -742,9 +742,11 @@ class Host {
         if (op == 233) return in_.chance(2) ? toolCall(a) : shapeCall(a, b);
         return in_.chance(2) ? prepareCall(a, b) : searchCall(a, b);
       // The codes' calls have an op value of their own that no kept input uses (187, among the
-      // drawing calls' four), so the kept inputs still reach the calls they were found with.
-      // The plane's and the overlay's calls have an op value of their own too (234).
-      case 46: return op == 187 ? codesCall(a) : op == 234 ? planeCall(a) : drawCall(a);
+      // drawing calls' five), so the kept inputs still reach the calls they were found with; the
+      // plane's, the overlay's and the text's calls share another (234).
+      case 46:
+        if (op == 234) return in_.chance(2) ? planeCall(a) : textCall(a);
+        return op == 187 ? codesCall(a) : drawCall(a);
       default: return setValuesCall(a);
     }
   }
@@ -1428,6 +1430,48 @@ class Host {
     call("makeCode", [&] { return makeCode(r.h, r.w, r.ht, r.t, format, text, module, quiet); });
   }
 
+  void textCall(int a) {
+    Slot& A = images_[a];
+    Ref r = ref(a);
+    // Tesseract's layout analysis and recogniser take their time on larger pictures: only small
+    // ones, as for inpaint.
+    if (imageBytes(A.width, A.height, 0) > 16384) return;
+    static const char* const languages[] = {"", "eng", "xyz", "e/ng", "C:eng", "eng+xyz"};
+    static const char* const allowed[] = {"", "0123456789", "ABC-", "\xc3\xa9\xff", " "};
+    static const int32_t layouts[] = {6, 7, 8, 11, 0, 3, 12, -1};
+    const char* language = maybeNull(in_.pick(languages));
+    const char* characters = maybeNull(in_.pick(allowed));
+    const int32_t layout = in_.chance(4) ? in_.integer() : in_.pick(layouts);
+    const int32_t cap = capacity();
+    const int32_t slotBytes = cap > 0 ? static_cast<int32_t>(in_.byte() % 24) - 2 : in_.integer();
+    Arrays out(cap, 2, 0);
+    out.real[0].resize(4 * (out.places + 4), Arrays::kMark);
+    const size_t slot = cap > 0 ? static_cast<size_t>(std::max(slotBytes, 1)) : 1;
+    std::vector<char> texts(slot * (out.places + 4), 'Z');
+    char* t = maybeNull(texts.data());
+    double* boxes = maybeNull(out.real[0].data());
+    double* confidences = maybeNull(out.real[1].data());
+    int32_t* count = maybeNull(&out.count);
+    call("readText", [&] {
+      const int32_t status = readText(r.h, r.w, r.ht, r.t, language, characters, layout, cap,
+                                      slotBytes, t, boxes, confidences, count);
+      const size_t written = status == 0 ? std::min(out.places, size_t(out.count)) : 0;
+      for (size_t i = 4 * written; i < out.real[0].size(); ++i)
+        if (!(out.real[0][i] == Arrays::kMark))
+          fail("readText", "a box written beyond its place", status);
+      for (size_t i = written; i < out.real[1].size(); ++i)
+        if (!(out.real[1][i] == Arrays::kMark))
+          fail("readText", "a confidence written beyond its place", status);
+      for (size_t i = 0; i < written; ++i)
+        if (std::memchr(texts.data() + i * slot, 0, slot) == nullptr)
+          fail("readText", "a text slot without its NUL", status);
+      for (size_t i = written * slot; i < texts.size(); ++i)
+        if (texts[i] != 'Z') fail("readText", "a text written beyond its slot", status);
+      if (status != 0 && out.count != -5) fail("readText", "count written on a failure", status);
+      return status;
+    });
+  }
+
   // A failed open leaves no object: the handle is 0 afterwards (unless refused before).
   template <size_t N>
   void releasedOnFailure(int32_t status, const int64_t* handle, std::array<int64_t, N>& expected) {
@@ -1585,6 +1629,15 @@ void fuzzTargetCleanUp() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   files();
+  // The thread's text engine is made once, here, rather than inside the first input's time.
+  ImageHandle handle = 0;
+  int32_t width = 64, height = 32, count = 0;
+  PixelType type = 0;
+  std::vector<unsigned char> paper(64 * 32, 230);
+  setValues(&handle, &width, &height, &type, paper.data());
+  readText(&handle, &width, &height, &type, nullptr, nullptr, 6, 0, 1, nullptr, nullptr, nullptr,
+           &count);
+  freeMemory(&handle);
   std::atexit(fuzzTargetCleanUp);
   return 0;
 }

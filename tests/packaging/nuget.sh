@@ -19,7 +19,7 @@ for arch in i686 x86_64; do
     licences+=("licences/$(basename "$file")")
   done
 done
-licences+=(licences/zlib.txt licences/MinGW-w64-runtime.txt)
+licences+=(licences/zlib.txt licences/MinGW-w64-runtime.txt licences/tesseract-ocr-eng.txt)
 unzip -q "$package" -d "$scratch/package"
 
 /usr/bin/python3 - "$package" "$root" "$version" "${licences[@]}" <<'PY'

@@ -27,7 +27,7 @@ expected=$( (
       cmake/ocuvexConfig.cmake cmake/ocuvexConfigVersion.cmake \
       dotnet/Ocuvex.Net.dll dotnet/Ocuvex.Net.xml \
       examples/minimal/minimal.c examples/minimal/CMakeLists.txt examples/runtime/runtime.c \
-      licences/zlib.txt licences/MinGW-w64-runtime.txt; do
+      licences/zlib.txt licences/MinGW-w64-runtime.txt licences/tesseract-ocr-eng.txt; do
     echo "$name/$file"
   done
   (cd "$root" && find examples/data -type f) | sed "s|^|$name/|"
@@ -53,6 +53,11 @@ for library in ZBar libqrencode; do
 done
 grep -q "Redistribution and use in source and binary forms" "$package/licences/libdmtx.txt" \
   || fail "libdmtx.txt holds no licence"
+# Tesseract (and its English data) under the Apache licence, Leptonica under its own.
+for notice in Tesseract tesseract-ocr-eng; do
+  grep -q "Apache License" "$package/licences/$notice.txt" || fail "$notice.txt holds no Apache licence"
+done
+grep -q "Leptonica" "$package/licences/Leptonica.txt" || fail "Leptonica.txt holds no licence"
 cmp -s "$package/LICENSE.txt" "$root/LICENSE" || fail "LICENSE.txt is not the project's LICENSE"
 grep -q '^set(PACKAGE_VERSION "'"$version"'")$' "$package/cmake/ocuvexConfigVersion.cmake" \
   || fail "the CMake package's version is not $version"
@@ -139,6 +144,48 @@ for pair in win32:i686:pei-i386 win64:x86_64:pei-x86-64; do
   cp "$dir/Ocuvex.dll" "$out/"
   OCUVEX_LOG=off "$wine_run" "$out/host.exe" || fail "$folder: the host linked with libOcuvex.dll.a failed ($?)"
   echo "package: $folder: $format DLL, hosts linked with Ocuvex.lib and libOcuvex.dll.a ran"
+done
+
+# A host built from the package alone reads a text with the English data the DLL carries (no
+# tessdata folder beside it, none named by OCUVEX_TESSDATA).
+cat > "$scratch/text_host.c" <<'C'
+/* Draws a lot number on a grey label with drawText, reads it back with readText and prints it. */
+#include <stdio.h>
+#include <string.h>
+#include "ocuvex.h"
+int main(void) {
+  static unsigned char paper[80 * 360];
+  ImageHandle label = 0;
+  int32_t width = 360, height = 80, count = 0;
+  PixelType type = 0;
+  const double ink[3] = {25, 25, 25};
+  char words[4 * 32];
+  double boxes[4 * 4], confidences[4];
+  int status;
+  memset(paper, 230, sizeof paper);
+  status = setValues(&label, &width, &height, &type, paper);
+  if (status == 0) status = drawText(&label, &width, &height, &type, "LOT 24117A", 20, 55, 1.2, ink, 2);
+  if (status == 0)
+    status = readText(&label, &width, &height, &type, NULL, NULL, OCUVEX_LAYOUT_BLOCK, 4, 32, words,
+                      boxes, confidences, &count);
+  if (status != 0) return status;
+  printf("text:");
+  for (int32_t i = 0; i < count && i < 4; ++i) printf(" %s", words + 32 * i);
+  printf("\n");
+  return freeMemory(&label);
+}
+C
+for pair in win32:i686 win64:x86_64; do
+  folder=${pair%%:*} arch=${pair#*:}
+  out=$scratch/$folder-text
+  mkdir -p "$out"
+  "$arch-w64-mingw32-gcc" -Werror -I "$package/include" "$scratch/text_host.c" "$package/$folder/libOcuvex.dll.a" \
+    -o "$out/text_host.exe"
+  cp "$package/$folder/Ocuvex.dll" "$out/"
+  read_back=$(cd "$out" && env -u OCUVEX_TESSDATA OCUVEX_LOG=off "$wine_run" ./text_host.exe) \
+    || fail "$folder: the text host failed ($?)"
+  [ "$(echo "$read_back" | tr -d '\r')" = "text: LOT 24117A" ] || fail "$folder: the text host read: $read_back"
+  echo "package: $folder: a host of the package read \"LOT 24117A\" with the DLL's own English"
 done
 
 # The README's build lines, run as written from a copy of the package: its indented command lines.

@@ -4,6 +4,7 @@
 #include <opencv2/core/utils/logger.hpp>
 
 #include "frame/memory.h"
+#include "frame/platform.h"
 
 namespace {
 
@@ -21,17 +22,22 @@ const bool kOpenCvQuiet = [] {
 // would pull their code away (and ending them under the loader lock would deadlock). So the first
 // load pins the DLL: FreeLibrary leaves it in place until the process ends, and a later
 // LoadLibrary gets the same module back.
-// A thread that ends gives back the memory it keeps for the library (the thread's own blocks,
-// freed without any other lock than the heap's, which is safe under the loader lock).
+// A thread that ends ends what it registered with atThreadEnd, then gives back the memory it keeps
+// for the library (the thread's own blocks, freed without any other lock than the heap's, which is
+// safe under the loader lock).
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
     HMODULE pinned = nullptr;
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                        reinterpret_cast<LPCWSTR>(instance), &pinned);
   } else if (reason == DLL_THREAD_DETACH) {
+    ocuvex::platform::threadEnds();
     ocuvex::memory::threadEnds();
-  } else if (reason == DLL_PROCESS_DETACH && !reserved) {
-    ocuvex::memory::libraryUnloads();
+  } else if (reason == DLL_PROCESS_DETACH) {
+    // The thread that ends the process or unloads the library ends its own objects first (before
+    // the library's static objects go); the other threads of an ending process are gone already.
+    ocuvex::platform::threadEnds();
+    if (!reserved) ocuvex::memory::libraryUnloads();
   }
   return TRUE;
 }
