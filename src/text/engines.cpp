@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "frame/platform.h"
 #include "text/text.h"
@@ -17,11 +18,9 @@ namespace ocuvex::text {
 
 namespace {
 
-#if defined(_WIN32)
-constexpr const char* kSystemFolder = nullptr;
-#else
-constexpr const char* kSystemFolder = "/usr/share/tesseract-ocr/5/tessdata";
-#endif
+// Where the system's Tesseract keeps its data, as the build names it: none for the Windows DLL,
+// which carries English inside itself.
+constexpr std::string_view kSystemFolder = OCUVEX_SYSTEM_TESSDATA;
 // The language the Windows DLL carries, under its resource name.
 constexpr const char* kCarriedLanguage = "eng";
 constexpr const char* kCarriedResource = "OCUVEX_ENG_TRAINEDDATA";
@@ -66,7 +65,7 @@ LanguageSource findLanguage(const std::string& language) {
     folders.push_back(own);
   if (const std::string beside = platform::libraryFolder(); !beside.empty())
     folders.push_back(platform::joinPath(beside, "tessdata"));
-  if (kSystemFolder) folders.push_back(kSystemFolder);
+  if (!kSystemFolder.empty()) folders.emplace_back(kSystemFolder);
   for (const std::string& folder : folders) {
     source.places += (source.places.empty() ? "" : ", ") + folder;
     if (plainName && !source.found)
@@ -74,7 +73,7 @@ LanguageSource findLanguage(const std::string& language) {
                      !source.data.empty();
   }
   if (language != kCarriedLanguage) return source;
-  if (!kSystemFolder)
+  if (kSystemFolder.empty())
     source.places += std::string(source.places.empty() ? "" : ", ") + "the library's own copy";
   if (!source.found) {
     const std::string_view carried = platform::libraryResource(kCarriedResource);
