@@ -579,15 +579,24 @@ std::vector<Code> scan(const cv::Mat& picture, int32_t formats, int density, boo
   return found;
 }
 
+// A turned picture's ground grows with the picture's longer side squared: a long thin strip
+// (one line of a million pixels) would need terabytes. Past four times the picture and 4 Mpx
+// more, the turned scan is left out; a code in such a strip lies along it.
+bool turnAffordable(const cv::Mat& grey, double width, double height) {
+  return width * height <= 4.0 * static_cast<double>(grey.total()) + 4.0 * 1024 * 1024;
+}
+
 // The picture turned by `angle` degrees about its centre onto a white ground large enough to
-// hold all of it, and the map from the turned picture back to the picture.
+// hold all of it, and the map from the turned picture back to the picture; empty where that
+// ground would be too large.
 cv::Mat turnedPicture(const cv::Mat& grey, double angle, PlaceBack& back) {
+  const double a = angle * CV_PI / 180;
+  const double width = std::ceil(grey.cols * std::cos(a) + grey.rows * std::sin(a)) + 2,
+               height = std::ceil(grey.cols * std::sin(a) + grey.rows * std::cos(a)) + 2;
+  if (!turnAffordable(grey, width, height)) return {};
   cv::Mat turn = cv::getRotationMatrix2D(
       cv::Point2f((grey.cols - 1) / 2.0f, (grey.rows - 1) / 2.0f), angle, 1);
-  const double a = angle * CV_PI / 180;
-  const cv::Size size(
-      static_cast<int>(std::ceil(grey.cols * std::cos(a) + grey.rows * std::sin(a))) + 2,
-      static_cast<int>(std::ceil(grey.cols * std::sin(a) + grey.rows * std::cos(a))) + 2);
+  const cv::Size size(static_cast<int>(width), static_cast<int>(height));
   turn.at<double>(0, 2) += (size.width - grey.cols) / 2.0;
   turn.at<double>(1, 2) += (size.height - grey.rows) / 2.0;
   cv::Mat turned, inverse;
@@ -624,6 +633,7 @@ std::vector<Code> readWithZbar(const cv::Mat& grey, const ZbarScan& what) {
     return scan(grey, what.formats, 1, what.rows, what.columns, PlaceBack(1, 0, 0, 0, 1, 0));
   PlaceBack back;
   const cv::Mat turned = turnedPicture(grey, what.angle, back);
+  if (turned.empty()) return {};
   return scan(turned, what.formats, 2, what.rows, what.columns, back);
 }
 
