@@ -73,6 +73,16 @@ void blobFeatures(const Components& c, int label, double* f) {
   std::copy(values, values + OCUVEX_BLOB_FEATURES, f);
 }
 
+// The checks analyzeBlobs and measureBlobs share, in their order: the type, then the parameters.
+int32_t requestStatus(PixelType type, int32_t connectivity, double minArea, double maxArea,
+                      int32_t capacity) {
+  if (type != CV_8UC1) return kUnsupportedType;
+  if ((connectivity != 4 && connectivity != 8) || !(minArea >= 0) || !(maxArea >= minArea) ||
+      capacity < 0)
+    return kBadParameter;
+  return kOk;
+}
+
 }  // namespace
 
 extern "C" {
@@ -89,10 +99,9 @@ int32_t analyzeBlobs(ImageHandle* handle, int32_t* width, int32_t* height, Pixel
   return guarded([&] {
     const cv::Mat view = wrapImage(image);
     if (const int32_t status = viewUsable(view, image); status != kOk) return status;
-    if (*type != CV_8UC1) return int32_t{kUnsupportedType};
-    if ((connectivity != 4 && connectivity != 8) || !(minArea >= 0) || !(maxArea >= minArea) ||
-        capacity < 0)
-      return int32_t{kBadParameter};
+    if (const int32_t status = requestStatus(*type, connectivity, minArea, maxArea, capacity);
+        status != kOk)
+      return status;
 
     const Components c = componentsOf(view, connectivity, minArea, maxArea);
     const cv::Mat &stats = c.stats, &centroids = c.centroids;
@@ -119,10 +128,9 @@ int32_t measureBlobs(ImageHandle* handle, int32_t* width, int32_t* height, Pixel
   return guarded([&] {
     const cv::Mat view = wrapImage(image);
     if (const int32_t status = viewUsable(view, image); status != kOk) return status;
-    if (*type != CV_8UC1) return int32_t{kUnsupportedType};
-    if ((connectivity != 4 && connectivity != 8) || !(minArea >= 0) || !(maxArea >= minArea) ||
-        capacity < 0)
-      return int32_t{kBadParameter};
+    if (const int32_t status = requestStatus(*type, connectivity, minArea, maxArea, capacity);
+        status != kOk)
+      return status;
 
     const Components c = componentsOf(view, connectivity, minArea, maxArea);
     writeResults(c.kept.size(), capacity, count, [&](size_t i) {
